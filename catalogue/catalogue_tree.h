@@ -1,0 +1,126 @@
+#ifndef ALBUMHOUND_CATALOGUE_CATALOGUE_TREE_H_
+#define ALBUMHOUND_CATALOGUE_CATALOGUE_TREE_H_
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace albumhound {
+
+// Depth of a node; the values are the ones stored in catalogue files.
+enum class NodeLevel { kArtist = 0, kAlbum = 1, kTrack = 2 };
+
+// The four columns of the catalogue.
+enum CatalogueColumn { kName = 0, kYearNumber = 1, kTime = 2, kGenre = 3 };
+inline constexpr int kColumnCount = 4;
+
+class CatalogueNode;  // opaque; a null pointer is "none"
+
+// The record attached to every node. `Text` is the node's name as it was
+// when the node was created; it becomes the name line when saving.
+struct TNodeInfo {
+  QByteArray Text;
+  CatalogueNode* Item = nullptr;
+};
+
+// Told about every change, so that a view can follow the tree without
+// rescanning it. Calls come synchronously from inside the tree's operations.
+class CatalogueObserver {
+ public:
+  virtual ~CatalogueObserver() = default;
+  // `node` is already linked in as the last child of its parent.
+  virtual void NodeInserted(CatalogueNode* node) = 0;
+  // `node` and its subtree are still intact and will go right after.
+  virtual void NodeAboutToBeRemoved(CatalogueNode* node) = 0;
+  virtual void CellChanged(CatalogueNode* node, int column) = 0;
+  // Every node is gone.
+  virtual void Cleared() = 0;
+  // The children of `parent` (null: the top level) were put in a new order.
+  virtual void ChildrenReordered(CatalogueNode* parent) = 0;
+};
+
+// The catalogue: an ordered forest of at most three levels (artist, album,
+// track), four wide text cells and one TNodeInfo per node, plus the view state
+// that the commands read (selection, expanded nodes, sort column).
+//
+// Node pointers stay valid until the node is deleted. Every operation accepts
+// a null node where the design allows "none" and treats it as documented.
+// InsertNode, NextSibling, Parent, FirstChild and ChildCount are O(1);
+// DeleteNode is O(size of the subtree).
+class CatalogueTree {
+ public:
+  CatalogueTree();
+  ~CatalogueTree();
+  CatalogueTree(const CatalogueTree&) = delete;
+  CatalogueTree& operator=(const CatalogueTree&) = delete;
+
+  // The observer is not owned; null detaches it.
+  void SetObserver(CatalogueObserver* observer);
+
+  // Appends a node with four empty cells as the last child of `parent`
+  // (null: the top level). Returns null when `parent` is already a track.
+  CatalogueNode* InsertNode(CatalogueNode* parent);
+  // The node takes ownership; a previous record is released.
+  void SetNodeInfo(CatalogueNode* node, std::unique_ptr<TNodeInfo> info);
+  // Null when none is attached or `node` is null.
+  const TNodeInfo* GetNodeInfo(CatalogueNode* node) const;
+
+  // Ignored for a null node or a column outside 0..3.
+  void SetCell(CatalogueNode* node, int column, const QString& text);
+  // Empty for a null node, a column outside 0..3 or a cell never set.
+  QString GetCell(const CatalogueNode* node, int column) const;
+
+  CatalogueNode* FirstTopLevel() const;
+  CatalogueNode* FirstChild(const CatalogueNode* node) const;
+  CatalogueNode* NextSibling(const CatalogueNode* node) const;
+  CatalogueNode* Parent(const CatalogueNode* node) const;
+  int ChildCount(const CatalogueNode* node) const;
+  // Row of the node among its siblings (amortised O(1) while only appending).
+  int IndexInParent(const CatalogueNode* node) const;
+  // The child at `row` of `parent` (null: the top level), or null.
+  CatalogueNode* ChildAt(const CatalogueNode* parent, int row) const;
+  int TopLevelCount() const;
+  int NodeCount() const;
+  NodeLevel LevelOf(const CatalogueNode* node) const;
+  // Depth-first, each parent before its children; null after the last node.
+  CatalogueNode* NextInPreOrder(const CatalogueNode* node) const;
+  int CountAlbums() const;
+
+  // Removes the node with its subtree and releases every TNodeInfo in it.
+  void DeleteNode(CatalogueNode* node);
+  void ClearAll();
+  // Deletes `node`; then its parent too when that is left without children.
+  void DeleteNodeAndEmptyParent(CatalogueNode* node);
+
+  // Sorts the children of `parent` (null: the top level) by SortColumn(),
+  // below it too when `recursive`. Column 0: ordinal UTF-16 order of cell 0;
+  // column 1: TextToInt of cell 1 in the system code page. Stable.
+  void SortChildren(CatalogueNode* parent, bool recursive);
+  int SortColumn() const { return sort_column_; }
+  // A click on header section `column`: sets SortColumn, and for columns 0
+  // and 1 sorts, recursively, the children of the selected node when it is
+  // expanded, else of its parent (the top level with nothing selected).
+  void HeaderClick(int column);
+
+  // The first node after `start` in pre-order whose cell 0 contains `text`,
+  // both sides folded with FoldCase; `start` itself is not tested, and null
+  // `start` means the first top-level node. Null when none (no wrap-around)
+  // or when `text` is empty.
+  CatalogueNode* FindNextByName(CatalogueNode* start,
+                                const QString& text) const;
+
+  CatalogueNode* Selected() const { return selected_; }
+  void Select(CatalogueNode* node);
+  bool IsExpanded(const CatalogueNode* node) const;
+  void ToggleExpanded(CatalogueNode* node);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  CatalogueNode* selected_ = nullptr;
+  int sort_column_ = 0;
+};
+
+}  // namespace albumhound
+
+#endif  // ALBUMHOUND_CATALOGUE_CATALOGUE_TREE_H_

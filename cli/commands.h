@@ -1,0 +1,17 @@
+#ifndef ALBUMHOUND_CLI_COMMANDS_H_
+#define ALBUMHOUND_CLI_COMMANDS_H_
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace albumhound::cli {
+
+// Each command gets the arguments after its name and returns the exit status.
+int RunShow(const QStringList& args, QTextStream& out, QTextStream& err);
+int RunDump(const QStringList& args, QTextStream& err);
+int RunPack(const QStringList& args, QTextStream& err);
+int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err);
+
+}  // namespace albumhound::cli
+
+#endif  // ALBUMHOUND_CLI_COMMANDS_H_

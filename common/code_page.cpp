@@ -1,0 +1,193 @@
+#include "common/code_page.h"
+
+#include <langinfo.h>
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <atomic>
+#include <clocale>
+#include <mutex>
+
+namespace albumhound {
+namespace {
+
+std::atomic<const CodePage*> g_code_page{nullptr};
+std::mutex g_code_page_mutex;
+
+bool IsUtf8Name(const QByteArray& name) {
+  const QByteArray lower = name.toLower();
+  return lower == "utf-8" || lower == "utf8";
+}
+
+}  // namespace
+
+QByteArray LocaleCodePageName() {
+  // The C library's view of LC_CTYPE, without changing the process locale.
+  locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  QByteArray name;
+  if (loc != static_cast<locale_t>(0)) {
+    name = nl_langinfo_l(CODESET, loc);
+    freelocale(loc);
+  }
+  // The C/POSIX locale reports plain ASCII; it counts as UTF-8 here.
+  if (name.isEmpty() || name == "ANSI_X3.4-1968" || name == "ASCII" ||
+      name == "US-ASCII") {
+    return "UTF-8";
+  }
+  if (!QStringDecoder(name.constData()).isValid()) return "UTF-8";
+  return name;
+}
+
+CodePage::CodePage(const QByteArray& name) : name_(name) {
+  if (IsUtf8Name(name)) {
+    kind_ = Kind::kUtf8;
+    name_ = "UTF-8";
+    return;
+  }
+  // A code page is single-byte when every byte on its own decodes to one unit.
+  bool single = true;
+  for (int b = 0; b < 256 && single; ++b) {
+    QStringDecoder decoder(name.constData());
+    const char byte = static_cast<char>(b);
+    const QString unit = decoder(QByteArrayView(&byte, 1));
+    if (unit.size() != 1 || decoder.hasError()) {
+      // An undefined byte of a single-byte page still becomes one U+FFFD.
+      single = unit.size() == 1 && unit[0] == QChar::ReplacementCharacter;
+    }
+    if (single) to_unit_[b] = unit[0].unicode();
+  }
+  if (!single) {
+    kind_ = Kind::kMultiByte;
+    return;
+  }
+  kind_ = Kind::kSingleByte;
+  to_byte_ = std::make_unique<std::array<unsigned char, 65536>>();
+  to_byte_->fill(0);
+  for (int b = 255; b > 0; --b) {
+    if (to_unit_[b] != QChar::ReplacementCharacter) {
+      (*to_byte_)[to_unit_[b]] = static_cast<unsigned char>(b);
+    }
+  }
+}
+
+const CodePage& CodePage::System() {
+  const CodePage* page = g_code_page.load(std::memory_order_acquire);
+  if (page != nullptr) return *page;
+  std::lock_guard<std::mutex> lock(g_code_page_mutex);
+  page = g_code_page.load(std::memory_order_relaxed);
+  if (page == nullptr) {
+    page = new CodePage(LocaleCodePageName());
+    g_code_page.store(page, std::memory_order_release);
+  }
+  return *page;
+}
+
+void SetCodePageForTesting(const QByteArray& name) {
+  std::lock_guard<std::mutex> lock(g_code_page_mutex);
+  // The previous page is kept alive: callers may still hold a reference.
+  g_code_page.store(new CodePage(name.isEmpty() ? LocaleCodePageName() : name),
+                    std::memory_order_release);
+}
+
+int DecodeUtf8At(const unsigned char* data, qsizetype i, qsizetype end,
+                 char32_t* code_point) {
+  const unsigned char lead = data[i];
+  if (lead < 0x80) {
+    *code_point = lead;
+    return 1;
+  }
+  int length;
+  char32_t value;
+  char32_t minimum;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    *code_point = 0xFFFD;
+    return 1;
+  }
+  if (end - i < length) {
+    *code_point = 0xFFFD;
+    return 1;
+  }
+  for (int k = 1; k < length; ++k) {
+    const unsigned char next = data[i + k];
+    if ((next & 0xC0) != 0x80) {
+      *code_point = 0xFFFD;
+      return 1;
+    }
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF ||
+      (value >= 0xD800 && value <= 0xDFFF)) {
+    *code_point = 0xFFFD;
+    return 1;
+  }
+  *code_point = value;
+  return length;
+}
+
+QString CodePage::ToWide(QByteArrayView text) const {
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  const qsizetype size = text.size();
+  switch (kind_) {
+    case Kind::kUtf8: {
+      QString result;
+      result.reserve(size);
+      for (qsizetype i = 0; i < size;) {
+        char32_t cp;
+        i += DecodeUtf8At(data, i, size, &cp);
+        if (cp < 0x10000) {
+          result.append(QChar(char16_t(cp)));
+        } else {
+          result.append(QChar(QChar::highSurrogate(cp)));
+          result.append(QChar(QChar::lowSurrogate(cp)));
+        }
+      }
+      return result;
+    }
+    case Kind::kSingleByte: {
+      QString result(size, Qt::Uninitialized);
+      char16_t* out = reinterpret_cast<char16_t*>(result.data());
+      for (qsizetype i = 0; i < size; ++i) out[i] = to_unit_[data[i]];
+      return result;
+    }
+    case Kind::kMultiByte:
+      break;
+  }
+  QStringDecoder decoder(name_.constData());
+  return decoder(text);
+}
+
+QByteArray CodePage::ToAnsi(QStringView text) const {
+  if (kind_ == Kind::kUtf8) return text.toUtf8();
+  if (kind_ == Kind::kSingleByte) {
+    QByteArray result(text.size(), Qt::Uninitialized);
+    bool complete = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const char16_t unit = text[i].unicode();
+      const unsigned char byte = (*to_byte_)[unit];
+      if (byte == 0 && unit != 0) {
+        complete = false;
+        break;
+      }
+      result[i] = static_cast<char>(byte);
+    }
+    if (complete) return result;
+  }
+  QStringEncoder encoder(name_.constData());
+  return encoder(text);
+}
+
+QString ToWide(const QByteArray& text) {
+  return CodePage::System().ToWide(text);
+}
+
+QByteArray ToAnsi(const QString& text) {
+  return CodePage::System().ToAnsi(text);
+}
+
+}  // namespace albumhound

@@ -1,0 +1,23 @@
+#ifndef ALBUMHOUND_COMMON_TEXT_H_
+#define ALBUMHOUND_COMMON_TEXT_H_
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+namespace albumhound {
+
+// Reads an optional "+" or "-" and the decimal digits that follow, up to the
+// first other byte. Never fails: no digits read as 0, nothing is skipped, and a
+// value beyond the 32-bit range is clamped to it.
+int TextToInt(const QByteArray& text);
+
+// Letter-case fold for case-insensitive comparison: every UTF-16 unit is mapped
+// to exactly one unit (simple upper-case mapping), so the result has the length
+// of the input and positions carry over.
+QString FoldCase(const QString& text);
+char16_t FoldUnit(char16_t unit);
+
+}  // namespace albumhound
+
+#endif  // ALBUMHOUND_COMMON_TEXT_H_

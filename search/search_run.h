@@ -1,0 +1,25 @@
+#ifndef ALBUMHOUND_SEARCH_SEARCH_RUN_H_
+#define ALBUMHOUND_SEARCH_SEARCH_RUN_H_
+
+#include <QByteArray>
+#include <QString>
+
+namespace albumhound {
+
+// The values of one search run; nothing of it outlives the run.
+struct SearchRun {
+  QString Words;
+  QString FirstUrl;
+  QByteArray Page;
+  bool Retried = false;
+  int ResultCount = 0;
+  int PageCount = 0;
+  int PageNumber = 0;
+  int AlbumsOnPage = 0;
+  // Set before the first album is read; only the word test clears it.
+  bool KeepParsing = false;
+};
+
+}  // namespace albumhound
+
+#endif  // ALBUMHOUND_SEARCH_SEARCH_RUN_H_

@@ -1,0 +1,27 @@
+#ifndef ALBUMHOUND_SETTINGS_SETTINGS_H_
+#define ALBUMHOUND_SETTINGS_SETTINGS_H_
+
+#include <QByteArray>
+
+namespace albumhound {
+
+// The user's settings; each field is stored under the key of its name. Text
+// fields are 8-bit text in the system code page.
+struct Settings {
+  bool Filter = false;        // remove duplicate albums after a search
+  bool MaxAlbumCheck = true;  // limit a search to MaxAlbum albums
+  int MaxAlbum = 20;
+  bool DefaultConnect = true;  // on: no proxy of our own
+  QByteArray Proxi;            // proxy, used when DefaultConnect is off
+  QByteArray Port;             // stored and shown only
+  QByteArray User;             // proxy user
+  QByteArray Bypass;           // hosts that skip the proxy, ";"-separated
+  QByteArray Pass;             // plain in memory, protected in the file
+  QByteArray Font = "Tahoma";
+  int FontSize = 11;
+  bool Bold = false;
+};
+
+}  // namespace albumhound
+
+#endif  // ALBUMHOUND_SETTINGS_SETTINGS_H_
