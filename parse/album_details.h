@@ -1,0 +1,32 @@
+#ifndef ALBUMHOUND_PARSE_ALBUM_DETAILS_H_
+#define ALBUMHOUND_PARSE_ALBUM_DETAILS_H_
+
+#include <QByteArray>
+
+namespace albumhound {
+
+// The labelled values of an album's details cell, each the first word after
+// its label, trimmed.
+struct AlbumDetails {
+  QByteArray TrackCount;
+  QByteArray TotalTime;
+  QByteArray Year;
+  QByteArray Genre;
+};
+
+// One track row: number (before the first "."), title and time, trimmed.
+struct TrackEntry {
+  QByteArray Number;
+  QByteArray Title;
+  QByteArray Time;
+};
+
+// Reads the details cell from the front of `details` and skips the cell and
+// the row after it. False, with nothing else read, when the cell is empty.
+bool ReadAlbumDetails(QByteArray& details, AlbumDetails* values);
+// Reads the next track row; a missing row gives three empty texts.
+TrackEntry ReadTrackRow(QByteArray& details);
+
+}  // namespace albumhound
+
+#endif  // ALBUMHOUND_PARSE_ALBUM_DETAILS_H_
