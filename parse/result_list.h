@@ -2,28 +2,13 @@
 #define ALBUMHOUND_PARSE_RESULT_LIST_H_
 
 #include <QByteArray>
-#include <QList>
 
 #include "catalogue/catalogue_tree.h"
-#include "parse/album_details.h"
+#include "parse/album_entry.h"
 #include "search/search_run.h"
 #include "search/search_window.h"
 
 namespace albumhound {
-
-// Albums with a larger track count are not added (like a count of 0).
-inline constexpr int kMaxTrackCount = 999;
-
-// One album as read from a result page.
-struct AlbumEntry {
-  QByteArray Artist;
-  QByteArray Title;
-  int TrackCount = 0;
-  QByteArray TotalTime;
-  QByteArray Year;
-  QByteArray Genre;
-  QList<TrackEntry> Tracks;
-};
 
 // Header readers; each consumes the page up to and including its marker.
 // Drops the page through "One list" and the byte after it; false (page
@@ -38,6 +23,13 @@ int ReadPageCount(QByteArray& page);
 // complete, adds artist, album and track nodes to the window's tree and
 // applies the word test (which may clear run.KeepParsing).
 void ParseNextAlbum(SearchWindow& window, SearchRun& run, QByteArray& page);
+
+// Adds a complete album under its artist (found or new), as ParseNextAlbum
+// does, and applies the word test.
+void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album);
+
+// The status text shown when an album heading has been read.
+QString FoundStatus(const QByteArray& title);
 
 // The first top-level node whose cell 0 equals `artist` ignoring the case of
 // a-z only, or null.

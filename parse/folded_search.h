@@ -1,0 +1,23 @@
+#ifndef ALBUMHOUND_PARSE_FOLDED_SEARCH_H_
+#define ALBUMHOUND_PARSE_FOLDED_SEARCH_H_
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace albumhound {
+
+// Where a case-insensitive pattern occurs in 8-bit text: the byte range of the
+// characters whose folded wide form equals the folded wide pattern.
+struct ByteMatch {
+  qsizetype begin = -1;  // -1: no occurrence
+  qsizetype end = -1;
+};
+
+// Finds the first occurrence of `pattern` in `text`, both taken in the system
+// code page and folded with FoldCase, reading `text` only as far as the match.
+// An empty pattern occurs at 0.
+ByteMatch FindFolded(QByteArrayView text, const QByteArray& pattern);
+
+}  // namespace albumhound
+
+#endif  // ALBUMHOUND_PARSE_FOLDED_SEARCH_H_
