@@ -20,6 +20,8 @@ struct Settings {
   QByteArray Font = "Tahoma";
   int FontSize = 11;
   bool Bold = false;
+
+  bool operator==(const Settings&) const = default;
 };
 
 }  // namespace albumhound

@@ -1,0 +1,213 @@
+#include "settings/settings_file.h"
+
+#include <QByteArrayList>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "common/code_page.h"
+#include "common/text.h"
+#include "platform/program_dir.h"
+
+namespace albumhound {
+namespace {
+
+// The values of a file by key. A line belongs to the key before its first
+// "=": keys never hold "=", so this is the same as asking which line begins
+// with key and "=". The first line of a key wins.
+class SettingsLines {
+ public:
+  explicit SettingsLines(const QByteArray& text) {
+    qsizetype start = 0;
+    while (start < text.size()) {
+      qsizetype end = text.indexOf('\r', start);
+      if (end < 0) end = text.size();
+      Add(QByteArrayView(text).sliced(start, end - start));
+      start = end + 1;
+      if (start < text.size() && text[start] == '\n') ++start;
+    }
+  }
+
+  const QByteArray* Find(const QByteArray& key) const {
+    const auto it = values_.constFind(key);
+    return it == values_.constEnd() ? nullptr : &it.value();
+  }
+
+  int Integer(const QByteArray& key) const {
+    const QByteArray* value = Find(key);
+    return value == nullptr ? 0 : TextToInt(*value);
+  }
+
+  void ReadFlag(const QByteArray& key, bool& field) const {
+    if (const QByteArray* value = Find(key)) field = TextToInt(*value) == 1;
+  }
+
+  void ReadText(const QByteArray& key, QByteArray& field) const {
+    if (const QByteArray* value = Find(key)) field = *value;
+  }
+
+ private:
+  void Add(QByteArrayView line) {
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0) return;
+    const QByteArray key = line.first(equals).toByteArray();
+    if (!values_.contains(key)) {
+      values_.insert(key, line.sliced(equals + 1).toByteArray());
+    }
+  }
+
+  QHash<QByteArray, QByteArray> values_;
+};
+
+QByteArray ColumnKey(int column) {
+  return QByteArrayLiteral("ColWidth") + QByteArray::number(column);
+}
+
+QByteArray ItemKey(int index) {
+  return QByteArrayLiteral("item") + QByteArray::number(index);
+}
+
+class LineWriter {
+ public:
+  void Text(const char* key, const QByteArray& value) {
+    out_ += key;
+    out_ += '=';
+    out_ += value;
+    out_ += "\r\n";
+  }
+  void Integer(const char* key, int value) {
+    Text(key, QByteArray::number(value));
+  }
+  void Flag(const char* key, bool value) {
+    Text(key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+  }
+  const QByteArray& bytes() const { return out_; }
+
+ private:
+  QByteArray out_;
+};
+
+// The old form: decimal numbers, each followed by "-", up to the first empty
+// piece.
+QByteArray DecodeNumberList(const QByteArray& value) {
+  QByteArray password;
+  for (const QByteArray& piece : value.split('-')) {
+    if (piece.isEmpty()) break;
+    password +=
+        static_cast<char>((TextToInt(piece) ^ kPasswordScramble) & 0xFF);
+  }
+  return password;
+}
+
+}  // namespace
+
+QString DefaultSettingsPath() {
+  return ProgramDirectory() + QStringLiteral("/Albumhound.ini");
+}
+
+QByteArray EncodePassword(const QByteArray& password,
+                          DataProtection& protection) {
+  if (password.isEmpty()) return {};
+  const std::optional<QByteArray> data = protection.Protect(password);
+  return data ? data->toBase64() : QByteArray();
+}
+
+QByteArray DecodePassword(const QByteArray& value, DataProtection& protection) {
+  if (value.isEmpty()) return {};
+  if (value.contains('-')) return DecodeNumberList(value);
+  const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+      value,
+      QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return {};
+  return protection.Unprotect(*decoded).value_or(QByteArray());
+}
+
+void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
+                  HistoryList& history, DataProtection& protection) {
+  const QFileInfo info(path);
+  if (!info.exists() || info.isDir()) return;
+  QByteArray text;
+  // Only a regular file is read: a pipe or a device could block or never end.
+  if (info.isFile()) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) text = file.readAll();
+  }
+  const SettingsLines lines(text);
+
+  lines.ReadFlag("Filter", settings.Filter);
+  lines.ReadFlag("MaxAlbumCheck", settings.MaxAlbumCheck);
+  settings.MaxAlbum = lines.Integer("MaxAlbum");
+  lines.ReadFlag("DefaultConnect", settings.DefaultConnect);
+  lines.ReadText("Proxi", settings.Proxi);
+  lines.ReadText("Port", settings.Port);
+  lines.ReadText("User", settings.User);
+  lines.ReadText("Bypass", settings.Bypass);
+  const QByteArray* pass = lines.Find("Pass");
+  settings.Pass =
+      pass == nullptr ? QByteArray() : DecodePassword(*pass, protection);
+  lines.ReadText("Font", settings.Font);
+  settings.FontSize = lines.Integer("FontSize");
+  lines.ReadFlag("Bold", settings.Bold);
+
+  for (int column = 1; column <= 3; ++column) {
+    const int width = lines.Integer(ColumnKey(column));
+    if (width > 0) widths.SetWidth(column, width);
+  }
+
+  const int count = std::min(lines.Integer("ComboCount"), kMaxHistoryRead);
+  history.Clear();
+  for (int i = 0; i < count; ++i) {
+    const QByteArray* item = lines.Find(ItemKey(i));
+    history.Append(item == nullptr ? QString() : ToWide(*item));
+  }
+}
+
+void SaveSettings(const QString& path, const Settings& settings,
+                  const ColumnWidths& widths, const HistoryList& history,
+                  DataProtection& protection) {
+  LineWriter out;
+  out.Flag("Filter", settings.Filter);
+  out.Flag("MaxAlbumCheck", settings.MaxAlbumCheck);
+  out.Integer("MaxAlbum", settings.MaxAlbum);
+  out.Flag("DefaultConnect", settings.DefaultConnect);
+  out.Text("Proxi", settings.Proxi);
+  out.Text("Port", settings.Port);
+  out.Text("User", settings.User);
+  out.Text("Bypass", settings.Bypass);
+  out.Text("Pass", EncodePassword(settings.Pass, protection));
+  out.Text("Font", settings.Font);
+  out.Integer("FontSize", settings.FontSize);
+  out.Flag("Bold", settings.Bold);
+  for (int column = 1; column <= 3; ++column) {
+    out.Integer(ColumnKey(column).constData(), widths.Width(column));
+  }
+  const int count = std::min(history.Count(), 10);
+  out.Integer("ComboCount", count);
+  for (int i = 0; i < count; ++i) {
+    out.Text(ItemKey(i).constData(), ToAnsi(history.Text(i)));
+  }
+
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  if (file.write(out.bytes()) != out.bytes().size()) {
+    file.cancelWriting();
+    return;
+  }
+  file.commit();  // on failure the temporary file goes, the old file stays
+}
+
+void LoadSettings(Settings& settings, ColumnWidths& widths,
+                  HistoryList& history) {
+  LoadSettings(DefaultSettingsPath(), settings, widths, history,
+               UserDataProtection());
+}
+
+void SaveSettings(const Settings& settings, const ColumnWidths& widths,
+                  const HistoryList& history) {
+  SaveSettings(DefaultSettingsPath(), settings, widths, history,
+               UserDataProtection());
+}
+
+}  // namespace albumhound
