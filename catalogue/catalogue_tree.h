@@ -24,17 +24,30 @@ struct TNodeInfo {
 };
 
 // Told about every change, so that a view can follow the tree without
-// rescanning it. Calls come synchronously from inside the tree's operations.
+// rescanning it. Calls come synchronously from inside the tree's operations;
+// an observer may read the tree from them but must not change it. The calls
+// with empty defaults complete a pair around each change (before and after),
+// as a Qt item model needs; the others alone suffice for a simpler view.
 class CatalogueObserver {
  public:
   virtual ~CatalogueObserver() = default;
+  // A node is about to be appended to `parent` (null: the top level).
+  virtual void NodeAboutToBeInserted(CatalogueNode* /*parent*/) {}
   // `node` is already linked in as the last child of its parent.
   virtual void NodeInserted(CatalogueNode* node) = 0;
   // `node` and its subtree are still intact and will go right after.
   virtual void NodeAboutToBeRemoved(CatalogueNode* node) = 0;
+  // The node announced last by NodeAboutToBeRemoved is gone with its subtree;
+  // `parent` (null: the top level) is the one it had.
+  virtual void NodeRemoved(CatalogueNode* /*parent*/) {}
   virtual void CellChanged(CatalogueNode* node, int column) = 0;
+  // Every node is still there and is about to go.
+  virtual void AboutToBeCleared() {}
   // Every node is gone.
   virtual void Cleared() = 0;
+  // The children of `parent` (null: the top level) are about to be put in a
+  // new order. Sent only when the order really changes.
+  virtual void ChildrenAboutToBeReordered(CatalogueNode* /*parent*/) {}
   // The children of `parent` (null: the top level) were put in a new order.
   virtual void ChildrenReordered(CatalogueNode* parent) = 0;
 };
@@ -46,7 +59,8 @@ class CatalogueObserver {
 // Node pointers stay valid until the node is deleted. Every operation accepts
 // a null node where the design allows "none" and treats it as documented.
 // InsertNode, NextSibling, Parent, FirstChild and ChildCount are O(1);
-// DeleteNode is O(size of the subtree).
+// DeleteNode is O(size of the subtree). Destroying the tree tells the
+// observer nothing.
 class CatalogueTree {
  public:
   CatalogueTree();
@@ -60,7 +74,8 @@ class CatalogueTree {
   // Appends a node with four empty cells as the last child of `parent`
   // (null: the top level). Returns null when `parent` is already a track.
   CatalogueNode* InsertNode(CatalogueNode* parent);
-  // The node takes ownership; a previous record is released.
+  // The node takes ownership; a previous record is released. For a null node
+  // the record is released at once.
   void SetNodeInfo(CatalogueNode* node, std::unique_ptr<TNodeInfo> info);
   // Null when none is attached or `node` is null.
   const TNodeInfo* GetNodeInfo(CatalogueNode* node) const;
@@ -70,36 +85,49 @@ class CatalogueTree {
   // Empty for a null node, a column outside 0..3 or a cell never set.
   QString GetCell(const CatalogueNode* node, int column) const;
 
+  // Navigation. A null node has no children, siblings or parent (null, 0);
+  // Parent of a top-level node is null.
   CatalogueNode* FirstTopLevel() const;
   CatalogueNode* FirstChild(const CatalogueNode* node) const;
   CatalogueNode* NextSibling(const CatalogueNode* node) const;
   CatalogueNode* Parent(const CatalogueNode* node) const;
   int ChildCount(const CatalogueNode* node) const;
-  // Row of the node among its siblings (amortised O(1) while only appending).
+  // Row of the node among its siblings, -1 for null. Rows are renumbered
+  // lazily: O(1) while only appending, and after a deletion or a sort only
+  // the rows up to the one asked for are counted again.
   int IndexInParent(const CatalogueNode* node) const;
-  // The child at `row` of `parent` (null: the top level), or null.
+  // The child at `row` of `parent` (null: the top level), or null when `row`
+  // is out of range. Walks from the nearest of the first child, the last
+  // child and the child reached last, so rows asked in order cost O(1).
   CatalogueNode* ChildAt(const CatalogueNode* parent, int row) const;
   int TopLevelCount() const;
   int NodeCount() const;
+  // kArtist for a top-level node (and for null), kAlbum below it, kTrack
+  // below that.
   NodeLevel LevelOf(const CatalogueNode* node) const;
   // Depth-first, each parent before its children; null after the last node.
   CatalogueNode* NextInPreOrder(const CatalogueNode* node) const;
   int CountAlbums() const;
 
   // Removes the node with its subtree and releases every TNodeInfo in it.
+  // Clears the selection when the selected node goes with it. Null: nothing.
   void DeleteNode(CatalogueNode* node);
+  // Removes every node and clears the selection.
   void ClearAll();
-  // Deletes `node`; then its parent too when that is left without children.
+  // Deletes `node`; then its parent too when that is left without children
+  // (one level only: an artist left without albums stays). Null: nothing.
   void DeleteNodeAndEmptyParent(CatalogueNode* node);
 
   // Sorts the children of `parent` (null: the top level) by SortColumn(),
   // below it too when `recursive`. Column 0: ordinal UTF-16 order of cell 0;
-  // column 1: TextToInt of cell 1 in the system code page. Stable.
+  // column 1: TextToInt of cell 1 in the system code page. Stable. With
+  // SortColumn 2 or 3 nothing is sorted.
   void SortChildren(CatalogueNode* parent, bool recursive);
   int SortColumn() const { return sort_column_; }
   // A click on header section `column`: sets SortColumn, and for columns 0
   // and 1 sorts, recursively, the children of the selected node when it is
-  // expanded, else of its parent (the top level with nothing selected).
+  // expanded, else of its parent (the top level with nothing selected). A
+  // column outside 0..3 is ignored.
   void HeaderClick(int column);
 
   // The first node after `start` in pre-order whose cell 0 contains `text`,
@@ -110,8 +138,13 @@ class CatalogueTree {
                                 const QString& text) const;
 
   CatalogueNode* Selected() const { return selected_; }
+  // Null clears the selection.
   void Select(CatalogueNode* node);
+  // A node without children never reads as expanded: a leaf has nothing to
+  // show. The state set on it comes back when children arrive.
   bool IsExpanded(const CatalogueNode* node) const;
+  void SetExpanded(CatalogueNode* node, bool expanded);
+  // Nothing for a null node or a node without children.
   void ToggleExpanded(CatalogueNode* node);
 
  private:
