@@ -1,0 +1,52 @@
+#include "common/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace albumhound {
+namespace {
+
+class CodePageTest : public ::testing::Test {
+ protected:
+  ~CodePageTest() override { SetCodePageForTesting(QByteArray()); }
+};
+
+TEST_F(CodePageTest, Utf8RoundTripAndBadBytes) {
+  SetCodePageForTesting("UTF-8");
+  EXPECT_EQ(CodePage::System().kind(), CodePage::Kind::kUtf8);
+  const QString text =
+      QStringLiteral("Björk Привет ") + QChar(0xD83D) + QChar(0xDE00);
+  EXPECT_EQ(ToWide(ToAnsi(text)), text);
+  // Every byte of a bad sequence becomes one replacement character.
+  EXPECT_EQ(ToWide(QByteArray("a\xFF\xE2\x82z")),
+            QStringLiteral("a\uFFFD\uFFFD\uFFFDz"));
+  // Overlong forms and encoded surrogates are not characters.
+  EXPECT_EQ(ToWide(QByteArray("\xC0\xAF\xED\xA0\x80")).count(QChar(0xFFFD)), 5);
+}
+
+TEST_F(CodePageTest, SingleBytePage) {
+  SetCodePageForTesting("windows-1251");
+  EXPECT_EQ(CodePage::System().kind(), CodePage::Kind::kSingleByte);
+  EXPECT_EQ(ToWide(QByteArray("\xC0\xF0\xF2\xE8\xF1\xF2")),
+            QStringLiteral("Артист"));
+  EXPECT_EQ(ToAnsi(QStringLiteral("Жанр")), QByteArray("\xC6\xE0\xED\xF0"));
+  // A character the page lacks is replaced, never dropped silently.
+  EXPECT_EQ(ToAnsi(QStringLiteral("a€ö")).size(), 3);
+  EXPECT_EQ(ToAnsi(QString(QChar(0))), QByteArray(1, '\0'));
+}
+
+TEST_F(CodePageTest, CLocaleCountsAsUtf8) {
+  const char* saved = std::getenv("LC_ALL");
+  const QByteArray old = saved ? QByteArray(saved) : QByteArray();
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(LocaleCodePageName(), QByteArray("UTF-8"));
+  if (saved) {
+    setenv("LC_ALL", old.constData(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+}
+
+}  // namespace
+}  // namespace albumhound
