@@ -1,0 +1,290 @@
+#include "parse/result_list.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <ostream>
+
+#include "common/code_page.h"
+#include "support/case_name.h"
+#include "support/fake_search_window.h"
+
+namespace albumhound {
+namespace {
+
+using testing::FakeSearchWindow;
+
+QByteArray Fixture(const char* name) {
+  QFile file(QStringLiteral(ALBUMHOUND_TEST_DATA "/") +
+             QString::fromUtf8(name));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+  return file.readAll();
+}
+
+struct HeaderCase {
+  const char* name;
+  int (*reader)(QByteArray&);
+  QByteArray page;
+  int value;
+  QByteArray left;
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+class HeaderReaderTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderReaderTest, ReadsNumberAndConsumesMarker) {
+  QByteArray page = GetParam().page;
+  EXPECT_EQ(GetParam().reader(page), GetParam().value);
+  EXPECT_EQ(page, GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderReaderTest,
+    ::testing::Values(
+        HeaderCase{"Count", ReadResultCount,
+                   "<p>57 result(s) found displayed on 6", 57, " 6"},
+        HeaderCase{"CountAfterBlanks", ReadResultCount,
+                   "x:   57 result(s) found displayed on", 57, ""},
+        HeaderCase{"CountWithInnerBlank", ReadResultCount,
+                   ">1 234 result(s) found displayed on", 1, ""},
+        HeaderCase{"OnlyDigitsBeforeMarker", ReadResultCount,
+                   " 57 result(s) found displayed on z", 0, " z"},
+        HeaderCase{"NoDigits", ReadResultCount,
+                   "x result(s) found displayed on z", 0, " z"},
+        HeaderCase{"CountMissing", ReadResultCount, "57 results", 0,
+                   "57 results"},
+        HeaderCase{"CountMarkerCaseMatters", ReadResultCount,
+                   "x 5 Result(s) found displayed on", 0,
+                   "x 5 Result(s) found displayed on"},
+        HeaderCase{"Pages", ReadPageCount, " 6 page(s). Page", 6, " Page"},
+        HeaderCase{"PagesMissing", ReadPageCount, " 6 pages", 0, " 6 pages"},
+        HeaderCase{"PagesNotANumber", ReadPageCount, "x 6 page(s).", 0, ""}),
+    testing::CaseName());
+
+TEST(SkipToListTest, DropsMarkerAndOneCharacter) {
+  QByteArray page("head One list| rest");
+  EXPECT_TRUE(SkipToList(page));
+  EXPECT_EQ(page, QByteArray(" rest"));
+  QByteArray at_end("One list");
+  EXPECT_TRUE(SkipToList(at_end));
+  EXPECT_TRUE(at_end.isEmpty());
+  QByteArray missing("one list here");
+  EXPECT_FALSE(SkipToList(missing));
+  EXPECT_EQ(missing, QByteArray("one list here"));
+}
+
+// Builds album blocks in the layout of the result pages.
+QByteArray Block(const QByteArray& heading, const QByteArray& details_cell,
+                 const QList<QByteArray>& rows) {
+  QByteArray block = "<table><tr><td><b>" + heading +
+                     "</b></td></tr></table>\n<TABLE border=0><tr><td>" +
+                     details_cell +
+                     "</td><td>x</td></tr><tr><td><table><tr><td>links</td>"
+                     "</tr></table></td></tr>\n";
+  for (const QByteArray& row : rows) block += "<tr>" + row + "</tr>\n";
+  return block + "</table>\n";
+}
+
+QByteArray Row(const QByteArray& number, const QByteArray& title,
+               const QByteArray& time) {
+  return "<td>" + number + ".</td><td>" + title + "</td><td>" + time + "</td>";
+}
+
+class ParseNextAlbumTest : public ::testing::Test {
+ protected:
+  ParseNextAlbumTest() {
+    SetCodePageForTesting("UTF-8");
+    run_.KeepParsing = true;
+  }
+  ~ParseNextAlbumTest() override { SetCodePageForTesting(QByteArray()); }
+
+  void ParseAll(QByteArray page, int albums) {
+    for (int i = 0; i < albums && run_.KeepParsing; ++i) {
+      ParseNextAlbum(window_, run_, page);
+    }
+  }
+
+  CatalogueTree& tree() { return window_.tree; }
+  CatalogueNode* Artist(int index) {
+    CatalogueNode* node = tree().FirstTopLevel();
+    for (int i = 0; i < index && node != nullptr; ++i) {
+      node = tree().NextSibling(node);
+    }
+    return node;
+  }
+  QString Cell(CatalogueNode* node, int column) {
+    return tree().GetCell(node, column);
+  }
+
+  FakeSearchWindow window_;
+  SearchRun run_;
+};
+
+TEST_F(ParseNextAlbumTest, ReadsRealisticPage) {
+  QByteArray page = Fixture("result_page.html");
+  ASSERT_TRUE(SkipToList(page));
+  EXPECT_EQ(ReadResultCount(page), 57);
+  EXPECT_EQ(ReadPageCount(page), 6);
+  ParseAll(page, 10);
+
+  EXPECT_TRUE(run_.KeepParsing);
+  EXPECT_EQ(tree().CountAlbums(), 10);
+  // The second "PINK FLOYD" album joined the first artist node.
+  EXPECT_EQ(tree().TopLevelCount(), 9);
+  CatalogueNode* bjork = Artist(0);
+  EXPECT_EQ(Cell(bjork, kName), QStringLiteral("Björk"));
+  CatalogueNode* floyd = Artist(1);
+  EXPECT_EQ(Cell(floyd, kName), QStringLiteral("PINK FLOYD"));
+  EXPECT_EQ(tree().GetNodeInfo(floyd)->Text, QByteArray("Pink Floyd"));
+  EXPECT_EQ(tree().ChildCount(floyd), 2);
+
+  CatalogueNode* album = tree().FirstChild(bjork);
+  EXPECT_EQ(Cell(album, kName), QStringLiteral("Love Is All"));
+  EXPECT_EQ(Cell(album, kYearNumber), QStringLiteral("1997"));
+  EXPECT_EQ(Cell(album, kTime), QStringLiteral("44:12"));
+  EXPECT_EQ(Cell(album, kGenre), QStringLiteral("rock"));
+  EXPECT_EQ(tree().ChildCount(album), 10);
+  CatalogueNode* track = tree().NextSibling(tree().FirstChild(album));
+  EXPECT_EQ(Cell(track, kName), QStringLiteral("Jóga"));
+  EXPECT_EQ(Cell(track, kYearNumber), QStringLiteral("2"));
+  EXPECT_EQ(Cell(track, kTime), QStringLiteral("6:26"));
+  EXPECT_EQ(Cell(track, kGenre), QString());
+  EXPECT_EQ(tree().GetNodeInfo(track)->Text, QByteArray("J\xC3\xB3ga"));
+
+  // No "Year:" label, and a year of 0: both leave the year cell empty.
+  EXPECT_EQ(Cell(tree().FirstChild(Artist(2)), kYearNumber), QString());
+  EXPECT_EQ(Cell(tree().FirstChild(Artist(4)), kYearNumber), QString());
+  EXPECT_EQ(Cell(tree().FirstChild(Artist(4)), kName),
+            QStringLiteral("Heaven or Las Vegas & Love"));
+  EXPECT_EQ(window_.status, QStringLiteral("found \"Love Songs...\""));
+}
+
+TEST_F(ParseNextAlbumTest, FailingAlbumEndsTheRun) {
+  window_.artist_checked = false;
+  window_.album_checked = true;
+  window_.search_text = QStringLiteral("LOVE");
+  QByteArray page = Fixture("result_page.html");
+  SkipToList(page);
+  ReadResultCount(page);
+  ReadPageCount(page);
+  ParseAll(page, 10);
+  EXPECT_FALSE(run_.KeepParsing);
+  // "OK Computer" failed: it is gone with its artist, and nothing after it
+  // was read.
+  EXPECT_EQ(tree().CountAlbums(), 7);
+  for (CatalogueNode* n = tree().FirstTopLevel(); n;
+       n = tree().NextSibling(n)) {
+    EXPECT_NE(Cell(n, kName), QStringLiteral("Radiohead"));
+  }
+  EXPECT_EQ(window_.status, QStringLiteral("found \"OK Computer...\""));
+}
+
+TEST_F(ParseNextAlbumTest, HeadingSplitsAtFirstSlash) {
+  ParseAll(Block("AC/DC / Back / Black", "Tracks: 1 x", {Row("1", "a", "1")}) +
+               Block("Solo", "Tracks: 1 x", {Row("1", "a", "1")}),
+           2);
+  EXPECT_EQ(Cell(Artist(0), kName), QStringLiteral("AC"));
+  EXPECT_EQ(Cell(tree().FirstChild(Artist(0)), kName),
+            QStringLiteral("DC / Back / Black"));
+  EXPECT_EQ(Cell(Artist(1), kName), QStringLiteral("Solo"));
+  EXPECT_EQ(Cell(tree().FirstChild(Artist(1)), kName), QString());
+  EXPECT_EQ(window_.status, QStringLiteral("found \"...\""));
+}
+
+TEST_F(ParseNextAlbumTest, ArtistMatchIgnoresCaseOfAsciiLettersOnly) {
+  const QList<QByteArray> rows = {Row("1", "a", "1")};
+  ParseAll(Block("abba / One", "Tracks: 1 x", rows) +
+               Block("ABBA / Two", "Tracks: 1 x", rows) +
+               Block("Bj\xC3\xB6rk / Three", "Tracks: 1 x", rows) +
+               Block("BJ\xC3\x96RK / Four", "Tracks: 1 x", rows),
+           4);
+  EXPECT_EQ(tree().ChildCount(Artist(0)), 2);
+  EXPECT_EQ(Cell(Artist(0), kName), QStringLiteral("ABBA"));
+  EXPECT_EQ(tree().GetNodeInfo(Artist(0))->Text, QByteArray("abba"));
+  EXPECT_EQ(Cell(Artist(1), kName), QStringLiteral("Björk"));
+  EXPECT_EQ(Cell(Artist(2), kName), QStringLiteral("BJÖRK"));
+}
+
+TEST_F(ParseNextAlbumTest, TrackCountDecidesTrackNodes) {
+  QList<QByteArray> two = {Row("1", "a", "1:00"), Row("2", "b", "2:00")};
+  ParseAll(Block("A / Short", "Tracks: 3 x", two) +
+               Block("A / Negative", "Tracks: -2 x", two) +
+               Block("A / Zero", "Tracks: 0 x", two) +
+               Block("A / Word", "Tracks: many x", two) +
+               Block("A / Huge", "Tracks: 1000 x", two),
+           5);
+  CatalogueNode* artist = Artist(0);
+  ASSERT_EQ(tree().ChildCount(artist), 2);
+  CatalogueNode* short_album = tree().FirstChild(artist);
+  ASSERT_EQ(tree().ChildCount(short_album), 3);
+  CatalogueNode* third =
+      tree().NextSibling(tree().NextSibling(tree().FirstChild(short_album)));
+  EXPECT_EQ(Cell(third, kName), QString());
+  EXPECT_EQ(Cell(third, kTime), QString());
+  CatalogueNode* negative = tree().NextSibling(short_album);
+  EXPECT_EQ(Cell(negative, kName), QStringLiteral("Negative"));
+  EXPECT_EQ(tree().ChildCount(negative), 0);
+}
+
+TEST_F(ParseNextAlbumTest, LargestAllowedTrackCountIsRead) {
+  ParseAll(Block("A / Long", "Tracks: 999 x", {}), 1);
+  EXPECT_EQ(tree().ChildCount(tree().FirstChild(Artist(0))), 999);
+}
+
+TEST_F(ParseNextAlbumTest, YearShownOnlyWhenPositive) {
+  const QList<QByteArray> rows = {Row("1", "a", "1")};
+  ParseAll(Block("A / 1", "Tracks: 1 Year: 0042 x", rows) +
+               Block("A / 2", "Tracks: 1 Year: 0 x", rows) +
+               Block("A / 3", "Tracks: 1 Year: n/a x", rows) +
+               Block("A / 4", "Tracks: 1 Year: -1999 x", rows),
+           4);
+  CatalogueNode* album = tree().FirstChild(Artist(0));
+  EXPECT_EQ(Cell(album, kYearNumber), QStringLiteral("0042"));
+  for (int i = 0; i < 3; ++i) {
+    album = tree().NextSibling(album);
+    EXPECT_EQ(Cell(album, kYearNumber), QString()) << i;
+  }
+}
+
+TEST_F(ParseNextAlbumTest, IncompleteBlocksAddNothing) {
+  window_.status = QStringLiteral("before");
+  QByteArray no_heading("<table><tr><td>  </td></tr></table>");
+  ParseNextAlbum(window_, run_, no_heading);
+  EXPECT_EQ(window_.status, QStringLiteral("before"));
+
+  QByteArray empty_details = Block("A / Empty", " <br> ", {});
+  ParseNextAlbum(window_, run_, empty_details);
+  EXPECT_EQ(window_.status, QStringLiteral("found \"Empty...\""));
+  EXPECT_EQ(tree().NodeCount(), 0);
+
+  QByteArray nothing;
+  ParseNextAlbum(window_, run_, nothing);
+  EXPECT_EQ(tree().NodeCount(), 0);
+}
+
+TEST_F(ParseNextAlbumTest, BadBytesNeverCrashOrHang) {
+  const QByteArray page = Fixture("result_page.html");
+  QRandomGenerator random(7);
+  for (int round = 0; round < 300; ++round) {
+    QByteArray damaged = page.first(random.bounded(int(page.size())));
+    for (int flips = random.bounded(20); flips > 0 && !damaged.isEmpty();
+         --flips) {
+      damaged[random.bounded(int(damaged.size()))] = char(random.bounded(256));
+    }
+    if (round % 3 == 0) damaged.replace('<', QByteArray(1, '\0'));
+    window_.tree.ClearAll();
+    run_.KeepParsing = true;
+    ParseAll(damaged, 12);
+    // Whatever was read forms a well-formed tree.
+    for (CatalogueNode* n = tree().FirstTopLevel(); n;
+         n = tree().NextInPreOrder(n)) {
+      ASSERT_NE(tree().GetNodeInfo(n), nullptr);
+      ASSERT_EQ(tree().GetNodeInfo(n)->Item, n);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace albumhound
