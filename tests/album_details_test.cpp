@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "support/case_name.h"
+#include "support/qt_printers.h"
 
 namespace albumhound {
 namespace {

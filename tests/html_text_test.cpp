@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "parse/folded_search.h"
 #include "support/case_name.h"
+#include "support/qt_printers.h"
 
 namespace albumhound {
 namespace {

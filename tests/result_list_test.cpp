@@ -9,6 +9,7 @@
 #include "common/code_page.h"
 #include "support/case_name.h"
 #include "support/fake_search_window.h"
+#include "support/qt_printers.h"
 
 namespace albumhound {
 namespace {
