@@ -456,6 +456,27 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.label);
     });
 
+// Long enough that an unstable sort would not keep equal nodes by chance.
+TEST(SortStabilityTest, EqualNodesKeepTheirOrderInLongLists) {
+  for (int column : {kName, kYearNumber}) {
+    CatalogueTree tree;
+    std::vector<CatalogueNode*> ones, twos;
+    for (int i = 0; i < 200; ++i) {
+      CatalogueNode* node = tree.InsertNode(nullptr);
+      tree.SetCell(node, column, QString::number(i % 3 == 0 ? 2 : 1));
+      (i % 3 == 0 ? twos : ones).push_back(node);
+    }
+    tree.HeaderClick(column);
+    std::vector<CatalogueNode*> order;
+    for (CatalogueNode* n = tree.FirstTopLevel(); n; n = tree.NextSibling(n)) {
+      order.push_back(n);
+    }
+    std::vector<CatalogueNode*> expected = ones;
+    expected.insert(expected.end(), twos.begin(), twos.end());
+    EXPECT_EQ(order, expected) << "column " << column;
+  }
+}
+
 TEST_F(TreeTest, SortingNeedsAClickOnNameOrYearAgain) {
   Add(nullptr, U("b"), U("2"));
   Add(nullptr, U("a"), U("1"));
