@@ -22,8 +22,7 @@
 namespace albumhound {
 namespace {
 
-const QString kScript =
-    QStringLiteral(ALBUMHOUND_TEST_DATA "/make_archive.py");
+const QString kScript = QStringLiteral(ALBUMHOUND_TEST_DATA "/make_archive.py");
 
 QByteArray Md5(const QByteArray& data) {
   return QCryptographicHash::hash(data, QCryptographicHash::Md5);
@@ -237,11 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ArchiveTest, DamagedEntryIsError3WithBothDigests) {
   QByteArray archive = SmallArchive();
-  // The last byte is inside the second entry's Adler-32 trailer.
-  archive[archive.size() - 1] = static_cast<char>(archive.back() ^ 1);
+  QBuffer source;
+  source.setData(archive);
+  const qint64 second = TZLibReadArchive(&source).Entry(1).DataOffset;
+  // Inside the deflate data of the second entry (not its trailer, whose
+  // damage leaves the content whole).
+  archive[second + 3] = static_cast<char>(archive[second + 3] ^ 0x10);
   const Outcome outcome = ReadAll(archive);
   EXPECT_EQ(outcome.number, 3);
-  const std::string saved = Md5(QByteArray(300, 'x') + "yz").toHex().toStdString();
+  const std::string saved =
+      Md5(QByteArray(300, 'x') + "yz").toHex().toStdString();
   ASSERT_EQ(outcome.message.size(), std::string("ZLibError(3) ").size() +
                                         std::string("Saved=").size() + 32 +
                                         std::string(" Found=").size() + 32);
@@ -266,10 +270,10 @@ class ChunkTest : public ::testing::TestWithParam<SizeCase> {};
 // call whether it is full or not, on both sides.
 TEST_P(ChunkTest, RoundTripsAndMatchesSingleCallZlib) {
   const SizeCase& c = GetParam();
-  QByteArray content =
-      c.random ? RandomBytes(c.size, c.size)
-               : QByteArray("Artist One\r\n1976\r\n").repeated(c.size / 18 + 1)
-                     .left(c.size);
+  QByteArray content = c.random ? RandomBytes(c.size, c.size)
+                                : QByteArray("Artist One\r\n1976\r\n")
+                                      .repeated(c.size / 18 + 1)
+                                      .left(c.size);
   const QByteArray packed = Deflate(content);
   if (c.size == 0) EXPECT_TRUE(packed.isEmpty());
   EXPECT_EQ(Inflate(packed), content);
@@ -282,12 +286,13 @@ TEST_P(ChunkTest, RoundTripsAndMatchesSingleCallZlib) {
   file.write(content);
   file.close();
   QProcess python;
-  python.start(QStringLiteral("python3"),
-               {QStringLiteral("-c"),
-                QStringLiteral("import sys,zlib;d=open(sys.argv[1],'rb').read();"
-                               "sys.stdout.buffer.write(zlib.compress(d) if d "
-                               "else b'')"),
-                in});
+  python.start(
+      QStringLiteral("python3"),
+      {QStringLiteral("-c"),
+       QStringLiteral("import sys,zlib;d=open(sys.argv[1],'rb').read();"
+                      "sys.stdout.buffer.write(zlib.compress(d) if d "
+                      "else b'')"),
+       in});
   ASSERT_TRUE(python.waitForFinished(60000));
   EXPECT_EQ(python.readAllStandardOutput(), packed);
 }
@@ -307,7 +312,9 @@ TEST(InflateTest, OutputIsCappedAndDamageStopsQuietly) {
   const QByteArray zeros(100000, '\0');
   const QByteArray packed = Deflate(zeros);
   EXPECT_EQ(Inflate(packed, 5000), QByteArray(5000, '\0'));
-  EXPECT_EQ(Inflate(packed.left(packed.size() / 2)).size() > 0, true);
+  const QByteArray part = Inflate(packed.left(packed.size() / 2));
+  EXPECT_LT(part.size(), zeros.size());
+  EXPECT_EQ(part, zeros.left(part.size()));
   EXPECT_EQ(Inflate(QByteArray("not zlib at all")), QByteArray());
   // Bytes after the end of the stream are ignored.
   EXPECT_EQ(Inflate(packed + "tail"), zeros);
@@ -347,8 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
         TocTextCase{"Plain", "/music", "/music"},
         TocTextCase{"TrailingBlanks", "/music \t\r", "/music"},
         // The count comes from the trimmed text, the bytes from the start.
-        TocTextCase{"LeadingBlank", " ab ", " a"},
-        TocTextCase{"Empty", "", ""},
+        TocTextCase{"LeadingBlank", " ab ", " a"}, TocTextCase{"Empty", "", ""},
         TocTextCase{"ZeroInside", QByteArray("ab\0cd", 5), "ab"},
         TocTextCase{"CutAt256", QByteArray(300, 'p'), QByteArray(256, 'p')},
         TocTextCase{"HighBytesKept", "\xE9t\xE9", "\xE9t\xE9"}),
@@ -450,8 +456,8 @@ TEST_F(ArchiveTest, ExtractsIntoGivenAndNewStreams) {
 // An archive built by another program from the layout alone opens, and one
 // that we write decodes with another zlib and MD5.
 TEST_F(ArchiveTest, InteroperatesWithAnIndependentCodec) {
-  const QByteArray big = QByteArray("Song title\r\n").repeated(700) +
-                         RandomBytes(3000, 7);
+  const QByteArray big =
+      QByteArray("Song title\r\n").repeated(700) + RandomBytes(3000, 7);
   const QString in_dir = dir_.filePath(QStringLiteral("in"));
   QDir().mkpath(in_dir);
   const QString archive_path = dir_.filePath(QStringLiteral("python.cqm"));
@@ -489,7 +495,8 @@ TEST_F(ArchiveTest, InteroperatesWithAnIndependentCodec) {
   const QByteArray expected_contents[] = {big, {}, RandomBytes(5000, 3)};
   for (int i = 0; i < 3; ++i) {
     const TTOCEntry& entry = reader.Entry(i);
-    const qint64 relative = entry.DataOffset - 40 - reader.Header().TocPackedSize;
+    const qint64 relative =
+        entry.DataOffset - 40 - reader.Header().TocPackedSize;
     EXPECT_EQ(lines[i], QByteArray::number(i) + ' ' + expected_names[i] +
                             " / " + QByteArray::number(relative) + ' ' +
                             QByteArray::number(entry.PackedSize) + ' ' +
@@ -500,58 +507,72 @@ TEST_F(ArchiveTest, InteroperatesWithAnIndependentCodec) {
   }
 }
 
+// End positions of the three zlib streams of SmallArchive().
+std::vector<qint64> StreamEnds(const QByteArray& archive) {
+  QBuffer source;
+  source.setData(archive);
+  TZLibReadArchive reader(&source);
+  std::vector<qint64> ends{40 + reader.Header().TocPackedSize};
+  for (int i = 0; i < reader.EntryCount(); ++i) {
+    ends.push_back(reader.Entry(i).DataOffset + reader.Entry(i).PackedSize);
+  }
+  return ends;
+}
+
 // Every cut of a small archive fails with the error of the part it cuts
-// into, and never yields wrong content.
+// into, or, when only bytes after the last content byte are lost, yields the
+// whole content; never anything else.
 TEST_F(ArchiveTest, TruncatedFilesFailByThePartTheyLose) {
   const QByteArray archive = SmallArchive();
   QBuffer source;
   source.setData(archive);
-  TZLibReadArchive reader(&source);
-  const qint64 toc_end = 40 + reader.Header().TocPackedSize;
-  const qint64 first_end = reader.Entry(0).DataOffset + reader.Entry(0).PackedSize;
+  const qint64 toc_end = 40 + TZLibReadArchive(&source).Header().TocPackedSize;
+  const std::vector<QByteArray> good = ReadAll(archive).contents;
   for (int length = 0; length < archive.size(); ++length) {
     SCOPED_TRACE(length);
     const Outcome outcome = ReadAll(archive.left(length));
-    ASSERT_TRUE(outcome.failed);
     if (length < 3) {
       EXPECT_EQ(outcome.number, 2);
-    } else if (length < toc_end) {
+    } else if (length < 40) {
       EXPECT_EQ(outcome.number, 1);
-    } else {
+    } else if (length < toc_end) {
+      // A table cut only in its trailer is whole, but then the data is gone.
+      EXPECT_TRUE(outcome.number == 1 || outcome.number == 3);
+    } else if (outcome.failed) {
       EXPECT_EQ(outcome.number, 3);
-      // Reading stops at the first bad entry; the first one survives cuts
-      // after its end.
-      if (length >= first_end) {
-        QByteArray cut = archive.left(length);
-        QBuffer cut_source(&cut);
-        cut_source.open(QIODevice::ReadOnly);
-        TZLibReadArchive cut_reader(&cut_source);
-        EXPECT_EQ(cut_reader.ExtractEntryData(0), QByteArray("abc"));
-      }
+    } else {
+      EXPECT_EQ(outcome.contents, good);
     }
   }
 }
 
+// MD5 stands behind every byte that reaches the caller: damage either fails
+// with a numbered error or (in bytes that carry no content, such as a zlib
+// trailer) leaves the content exactly as it was.
 TEST_F(ArchiveTest, FlippedBitsAnywhereNeverGiveWrongContent) {
   const QByteArray archive = SmallArchive();
   const std::vector<QByteArray> good = ReadAll(archive).contents;
   ASSERT_EQ(good.size(), 2u);
+  int failures = 0;
+  int cases = 0;
   for (int position = 0; position < archive.size(); ++position) {
     for (int mask : {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0xFF}) {
       QByteArray damaged = archive;
       damaged[position] = static_cast<char>(damaged[position] ^ mask);
       const Outcome outcome = ReadAll(damaged);
-      SCOPED_TRACE(testing::Message() << position << " ^ " << mask);
+      SCOPED_TRACE(::testing::Message() << position << " ^ " << mask);
+      ++cases;
       if (outcome.failed) {
-        EXPECT_TRUE(outcome.number >= 0 && outcome.number <= 3);
-        EXPECT_FALSE(outcome.message.empty());
+        ++failures;
+        EXPECT_TRUE(outcome.number >= 1 && outcome.number <= 3)
+            << outcome.message;
+        EXPECT_FALSE(position >= 4 && position < 16) << "unchecked word";
       } else {
-        // Only the unchecked header words may change harmlessly.
-        EXPECT_TRUE(position >= 4 && position < 16) << outcome.contents.size();
         EXPECT_EQ(outcome.contents, good);
       }
     }
   }
+  EXPECT_GT(failures, cases / 2);
 }
 
 struct TocCase {
@@ -579,7 +600,8 @@ const QByteArray kWholeEntry = TocEntry("a", "/", 0, 0, Md5({}));
 INSTANTIATE_TEST_SUITE_P(
     Cases, TruncatedTocTest,
     ::testing::Values(TocCase{"InName", kWholeEntry + "temp"},
-                      TocCase{"AfterName", kWholeEntry + QByteArray("temp\0", 5)},
+                      TocCase{"AfterName",
+                              kWholeEntry + QByteArray("temp\0", 5)},
                       TocCase{"InPath", kWholeEntry + QByteArray("temp\0/", 6)},
                       TocCase{"InNumbers", kWholeEntry + kWholeEntry.left(20)}),
     testing::CaseName());
@@ -588,6 +610,7 @@ struct RangeCase {
   const char* name;
   qint64 offset;
   qint64 size;
+  bool whole;  // the stream still lies inside what is copied
 };
 
 void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
@@ -595,59 +618,68 @@ void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 class EntryRangeTest : public ::testing::TestWithParam<RangeCase> {};
 
 // Offsets and sizes from the table are never trusted: the copy stays inside
-// the source and the result is a digest error.
-TEST_P(EntryRangeTest, GivesDigestErrorWithoutReadingOutside) {
+// the source (ReadAll checks that its buffer did not grow), and what it
+// misses shows as a digest error.
+TEST_P(EntryRangeTest, CopiesOnlyFromInsideTheSource) {
   const QByteArray content = QByteArray("abc").repeated(100);
-  const QByteArray packed = Deflate(content);
-  const qint64 max = std::numeric_limits<qint64>::max();
-  const qint64 min = std::numeric_limits<qint64>::min();
-  const qint64 offset = GetParam().offset == 1 ? max : GetParam().offset == 2 ? min : GetParam().offset;
-  const qint64 size = GetParam().size == 1 ? max : GetParam().size;
-  const QByteArray toc = TocEntry("temp", "/", offset, size, Md5(content));
-  const Outcome outcome = ReadAll(RawArchive(toc, packed));
-  EXPECT_EQ(outcome.number, 3) << outcome.message;
+  const QByteArray toc =
+      TocEntry("temp", "/", GetParam().offset, GetParam().size, Md5(content));
+  const Outcome outcome = ReadAll(RawArchive(toc, Deflate(content)));
+  if (GetParam().whole) {
+    EXPECT_EQ(outcome.contents, std::vector<QByteArray>{content})
+        << outcome.message;
+  } else {
+    EXPECT_EQ(outcome.number, 3) << outcome.message;
+  }
 }
+
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EntryRangeTest,
-    ::testing::Values(RangeCase{"NegativeOffset", -1000, 100},
-                      RangeCase{"OffsetBeyondFile", 1 << 30, 100},
-                      RangeCase{"OffsetInt64Max", 1, 100},
-                      RangeCase{"OffsetInt64Min", 2, 100},
-                      RangeCase{"NegativeSize", 0, -5},
-                      RangeCase{"ZeroSize", 0, 0},
-                      RangeCase{"SizeInt64Max", 0, 1},
-                      RangeCase{"SizeFarBeyondFile", 0, qint64{1} << 40}),
+    ::testing::Values(RangeCase{"NegativeOffset", -1000, 100, false},
+                      RangeCase{"OffsetBeyondFile", 1 << 30, 100, false},
+                      RangeCase{"OffsetInt64Max", kMax, 100, false},
+                      RangeCase{"OffsetInt64Min", kMin, 100, false},
+                      RangeCase{"NegativeSize", 0, -5, false},
+                      RangeCase{"SizeInt64Min", 0, kMin, false},
+                      RangeCase{"ZeroSize", 0, 0, false},
+                      RangeCase{"SizeInt64Max", 0, kMax, true},
+                      RangeCase{"SizeFarBeyondFile", 0, qint64{1} << 40, true}),
     testing::CaseName());
 
-TEST(TocRangeTest, BadTableSizesInTheHeaderAreError1) {
+TEST(TocRangeTest, TableSizeInTheHeaderIsNeverTrusted) {
   const QByteArray toc = TocEntry("temp", "/", 0, 0, Md5({}));
-  for (qint64 size : {qint64{-1}, std::numeric_limits<qint64>::min(),
-                      std::numeric_limits<qint64>::max(), qint64{1} << 40,
-                      qint64{0}}) {
+  // Nothing to copy: the empty table does not have the stored digest.
+  for (qint64 size : {qint64{-1}, kMin, qint64{0}}) {
     SCOPED_TRACE(size);
     EXPECT_EQ(ReadAll(RawArchive(toc, {}, size)).number, 1);
   }
-  // Too large a size still finds the whole table: the stream ends first.
-  const QByteArray packed = Deflate(toc);
-  const Outcome longer = ReadAll(RawArchive(toc, {}, packed.size() + 1000));
-  EXPECT_FALSE(longer.failed) << longer.message;
+  // Too large a size copies to the end of the file; the table's own stream
+  // ends first, so it reads whole.
+  for (qint64 size : {kMax, qint64{1} << 40, Deflate(toc).size() + qint64{9}}) {
+    SCOPED_TRACE(size);
+    const Outcome outcome = ReadAll(RawArchive(toc, {}, size));
+    EXPECT_FALSE(outcome.failed) << outcome.message;
+    EXPECT_EQ(outcome.contents, std::vector<QByteArray>{QByteArray()});
+  }
 }
 
 class BombTest : public ArchiveTest {};
 
-// 300 MiB of zeros in a few hundred kilobytes, with the digest of all of it:
+// 257 MiB of zeros in a few hundred kilobytes, with the digest of all of it:
 // the inflate stops at 256 MiB, so the digest cannot match.
 TEST_F(BombTest, EntryBombIsCutAndFailsItsDigest) {
   const QString path = dir_.filePath(QStringLiteral("bomb.cqm"));
-  Python({QStringLiteral("bomb"), path, QStringLiteral("300")});
+  Python({QStringLiteral("bomb"), path, QStringLiteral("257")});
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_LT(file.size(), 1 << 20);
   TZLibReadArchive reader(&file);
   try {
     reader.ExtractEntryData(0);
-    FAIL() << "a 300 MiB entry was extracted";
+    FAIL() << "a 257 MiB entry was extracted";
   } catch (const ZLibError& e) {
     EXPECT_EQ(e.number(), 3);
   }
@@ -655,13 +687,13 @@ TEST_F(BombTest, EntryBombIsCutAndFailsItsDigest) {
 
 TEST_F(BombTest, TableBombIsCutAndFailsItsDigest) {
   const QString path = dir_.filePath(QStringLiteral("bomb.cqm"));
-  Python({QStringLiteral("bomb"), path, QStringLiteral("300"),
+  Python({QStringLiteral("bomb"), path, QStringLiteral("257"),
           QStringLiteral("toc")});
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   try {
     TZLibReadArchive reader(&file);
-    FAIL() << "a 300 MiB table was read";
+    FAIL() << "a 257 MiB table was read";
   } catch (const ZLibError& e) {
     EXPECT_EQ(e.number(), 1);
   }
