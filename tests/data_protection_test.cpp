@@ -221,7 +221,9 @@ TEST_P(BadKeyTest, IsRefusedAndLeftAlone) {
   GetParam().spoil(key_path, dir_.path());
   if (HasFatalFailure()) return;
   const struct stat before = Stat(key_path);
-  const QByteArray bytes_before = ReadFile(key_path);
+  // Reading a pipe would block.
+  const QByteArray bytes_before =
+      S_ISREG(before.st_mode) ? ReadFile(key_path) : QByteArray();
 
   EXPECT_FALSE(protection.Unprotect(*data).has_value());
   EXPECT_FALSE(protection.Protect("password").has_value());
