@@ -57,7 +57,7 @@ class CatalogueObserver {
 // that the commands read (selection, expanded nodes, sort column).
 //
 // Node pointers stay valid until the node is deleted. Every operation accepts
-// a null node where the design allows "none" and treats it as documented.
+// a null node ("none") and treats it as documented.
 // InsertNode, NextSibling, Parent, FirstChild and ChildCount are O(1);
 // DeleteNode is O(size of the subtree). Destroying the tree tells the
 // observer nothing.
@@ -93,8 +93,10 @@ class CatalogueTree {
   CatalogueNode* Parent(const CatalogueNode* node) const;
   int ChildCount(const CatalogueNode* node) const;
   // Row of the node among its siblings, -1 for null. Rows are renumbered
-  // lazily: O(1) while only appending, and after a deletion or a sort only
-  // the rows up to the one asked for are counted again.
+  // lazily: O(1) while only appending, and after a deletion only the rows up
+  // to the one asked for are counted again. IndexInParent and ChildAt update
+  // that cache, so even these const calls need the one thread that owns the
+  // tree.
   int IndexInParent(const CatalogueNode* node) const;
   // The child at `row` of `parent` (null: the top level), or null when `row`
   // is out of range. Walks from the nearest of the first child, the last
