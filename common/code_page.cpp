@@ -57,8 +57,13 @@ CodePage::CodePage(const QByteArray& name) : name_(name) {
     if (single) to_unit_[b] = unit[0].unicode();
   }
   if (!single) {
+    // Multi-byte pages such as Shift_JIS reuse ASCII bytes inside characters.
     kind_ = Kind::kMultiByte;
+    ascii_compatible_ = false;
     return;
+  }
+  for (int b = 0; b < 0x80; ++b) {
+    if (to_unit_[b] != b) ascii_compatible_ = false;
   }
   kind_ = Kind::kSingleByte;
   to_byte_ = std::make_unique<std::array<unsigned char, 65536>>();
@@ -135,18 +140,24 @@ QString CodePage::ToWide(QByteArrayView text) const {
   const qsizetype size = text.size();
   switch (kind_) {
     case Kind::kUtf8: {
-      QString result;
-      result.reserve(size);
-      for (qsizetype i = 0; i < size;) {
+      qsizetype ascii = 0;
+      while (ascii < size && data[ascii] < 0x80) ++ascii;
+      if (ascii == size) return QString::fromLatin1(text);
+      // At most one unit per byte: four bytes give two units.
+      QString result(size, Qt::Uninitialized);
+      char16_t* out = reinterpret_cast<char16_t*>(result.data());
+      for (qsizetype i = 0; i < ascii; ++i) *out++ = data[i];
+      for (qsizetype i = ascii; i < size;) {
         char32_t cp;
         i += DecodeUtf8At(data, i, size, &cp);
         if (cp < 0x10000) {
-          result.append(QChar(char16_t(cp)));
+          *out++ = static_cast<char16_t>(cp);
         } else {
-          result.append(QChar(QChar::highSurrogate(cp)));
-          result.append(QChar(QChar::lowSurrogate(cp)));
+          *out++ = QChar::highSurrogate(cp);
+          *out++ = QChar::lowSurrogate(cp);
         }
       }
+      result.truncate(out - reinterpret_cast<char16_t*>(result.data()));
       return result;
     }
     case Kind::kSingleByte: {

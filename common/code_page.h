@@ -28,6 +28,9 @@ class CodePage {
   Kind kind() const { return kind_; }
   // For kSingleByte: the wide unit of one byte.
   char16_t ByteToUnit(unsigned char byte) const { return to_unit_[byte]; }
+  // Whether bytes below 0x80 are ASCII characters on their own, so that text
+  // made only of them converts byte for byte.
+  bool ascii_compatible() const { return ascii_compatible_; }
 
   QString ToWide(QByteArrayView text) const;
   QByteArray ToAnsi(QStringView text) const;
@@ -37,6 +40,7 @@ class CodePage {
  private:
   QByteArray name_;
   Kind kind_ = Kind::kUtf8;
+  bool ascii_compatible_ = true;
   std::array<char16_t, 256> to_unit_{};
   // For kSingleByte: byte of each BMP unit, 0 where the table has none (the
   // encoder then decides, also for NUL itself).

@@ -1,7 +1,9 @@
 #include "parse/folded_search.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "common/code_page.h"
@@ -9,6 +11,10 @@
 
 namespace albumhound {
 namespace {
+
+// Up to this many units a pattern is tried at each possible start; longer ones
+// go through the KMP matcher, which never looks at a byte twice.
+constexpr size_t kShortPattern = 32;
 
 // A pattern prepared for one code page: its folded units, the KMP failure
 // function and, for the skip loop, which bytes can begin its first unit.
@@ -19,7 +25,40 @@ struct CompiledPattern {
   std::vector<int> failure;
   std::array<bool, 256> may_start{};
   std::array<char16_t, 256> byte_units{};  // folded unit of a lone byte
+  int only_start = -1;  // the one byte that may start a match, if just one
 };
+
+// Every unit from 0x80 up with its folded form, sorted by the folded form:
+// which characters outside ASCII fold to a given unit.
+const std::vector<std::pair<char16_t, char16_t>>& FoldPreimages() {
+  static const std::vector<std::pair<char16_t, char16_t>> preimages = [] {
+    std::vector<std::pair<char16_t, char16_t>> list;
+    for (int u = 0x80; u < 0x10000; ++u) {
+      list.emplace_back(FoldUnit(char16_t(u)), char16_t(u));
+    }
+    std::sort(list.begin(), list.end());
+    return list;
+  }();
+  return preimages;
+}
+
+// Marks the UTF-8 lead bytes of every character whose fold is `unit`.
+void MarkUtf8Leads(char16_t unit, std::array<bool, 256>* may_start) {
+  if (unit == 0xFFFD || QChar::isSurrogate(unit)) {
+    // Bad bytes and four-byte characters: any byte from 0x80 up may begin
+    // one; the search then walks such bytes character by character.
+    for (int b = 0x80; b < 256; ++b) (*may_start)[b] = true;
+    return;
+  }
+  const auto& list = FoldPreimages();
+  auto range = std::equal_range(
+      list.begin(), list.end(), std::make_pair(unit, char16_t(0)),
+      [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto it = range.first; it != range.second; ++it) {
+    const char16_t u = it->second;
+    (*may_start)[u < 0x800 ? 0xC0 | (u >> 6) : 0xE0 | (u >> 12)] = true;
+  }
+}
 
 void Compile(const QByteArray& pattern, const CodePage& page,
              CompiledPattern* out) {
@@ -42,11 +81,22 @@ void Compile(const QByteArray& pattern, const CodePage& page,
       unit = FoldUnit(static_cast<char16_t>(b));
     }
     out->byte_units[b] = unit;
-    // In UTF-8 any lead byte may begin a character that folds to anything.
     out->may_start[b] =
-        m > 0 && (unit == out->units[0] ||
-                  (page.kind() == CodePage::Kind::kUtf8 && b >= 0x80));
+        m > 0 && (page.kind() == CodePage::Kind::kSingleByte || b < 0x80) &&
+        unit == out->units[0];
   }
+  if (m > 0 && page.kind() == CodePage::Kind::kUtf8) {
+    MarkUtf8Leads(out->units[0], &out->may_start);
+  }
+  out->only_start = -1;
+  int starts = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (out->may_start[b]) {
+      ++starts;
+      out->only_start = b;
+    }
+  }
+  if (starts != 1) out->only_start = -1;
 }
 
 const CompiledPattern& Lookup(const QByteArray& pattern) {
@@ -55,14 +105,20 @@ const CompiledPattern& Lookup(const QByteArray& pattern) {
   constexpr int kSlots = 16;
   thread_local std::array<CompiledPattern, kSlots> cache;
   thread_local int next_slot = 0;
+  thread_local int last_hit = 0;
   const CodePage& page = CodePage::System();
-  for (const CompiledPattern& entry : cache) {
-    if (entry.page == &page && entry.bytes == pattern) return entry;
+  const CompiledPattern& last = cache[last_hit];
+  if (last.page == &page && last.bytes == pattern) return last;
+  for (int i = 0; i < kSlots; ++i) {
+    if (cache[i].page == &page && cache[i].bytes == pattern) {
+      last_hit = i;
+      return cache[i];
+    }
   }
-  CompiledPattern& slot = cache[next_slot];
+  last_hit = next_slot;
   next_slot = (next_slot + 1) % kSlots;
-  Compile(pattern, page, &slot);
-  return slot;
+  Compile(pattern, page, &cache[last_hit]);
+  return cache[last_hit];
 }
 
 // Feeds folded units with the byte range of their character to a KMP matcher.
@@ -132,6 +188,74 @@ ByteMatch FindUtf8OrSingle(QByteArrayView text, const CompiledPattern& p) {
   return ByteMatch{};
 }
 
+// Length of the character at `i` and its folded units (one, or two for a
+// character beyond the BMP).
+struct Decoded {
+  int length;
+  char16_t first;
+  char16_t second;  // 0 when the character is one unit
+};
+
+inline Decoded DecodeFolded(const unsigned char* data, qsizetype i, qsizetype n,
+                            const CompiledPattern& p, bool utf8) {
+  const unsigned char byte = data[i];
+  if (!utf8 || byte < 0x80) return {1, p.byte_units[byte], 0};
+  char32_t cp;
+  const int length = DecodeUtf8At(data, i, n, &cp);
+  if (cp < 0x10000) return {length, FoldUnit(static_cast<char16_t>(cp)), 0};
+  return {length, QChar::highSurrogate(cp), QChar::lowSurrogate(cp)};
+}
+
+// Tries the pattern at character boundary `i`; the end of the match or -1.
+inline qsizetype MatchAt(const unsigned char* data, qsizetype i, qsizetype n,
+                         const CompiledPattern& p, bool utf8) {
+  const std::vector<char16_t>& units = p.units;
+  const size_t m = units.size();
+  size_t k = 0;
+  qsizetype j = i;
+  while (k < m) {
+    if (j >= n) return -1;
+    const unsigned char byte = data[j];
+    if (!utf8 || byte < 0x80) {
+      if (p.byte_units[byte] != units[k]) return -1;
+      ++j, ++k;
+      continue;
+    }
+    const Decoded d = DecodeFolded(data, j, n, p, utf8);
+    if (d.first != units[k]) return -1;
+    ++k;
+    if (d.second != 0 && k < m) {
+      if (d.second != units[k]) return -1;
+      ++k;
+    }
+    j += d.length;
+  }
+  return j;
+}
+
+// Short patterns: jump between the bytes that may begin a match and try the
+// pattern there. Costs at most the pattern length per character.
+ByteMatch FindShort(QByteArrayView text, const CompiledPattern& p) {
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  const qsizetype n = text.size();
+  const bool utf8 = p.page->kind() == CodePage::Kind::kUtf8;
+  qsizetype i = 0;
+  while (i < n) {
+    if (p.only_start >= 0) {
+      const void* hit = std::memchr(data + i, p.only_start, n - i);
+      if (hit == nullptr) break;
+      i = static_cast<const unsigned char*>(hit) - data;
+    } else {
+      while (i < n && !p.may_start[data[i]]) ++i;
+      if (i == n) break;
+    }
+    const qsizetype end = MatchAt(data, i, n, p, utf8);
+    if (end >= 0) return ByteMatch{i, end};
+    i += utf8 && data[i] >= 0x80 ? DecodeFolded(data, i, n, p, utf8).length : 1;
+  }
+  return ByteMatch{};
+}
+
 ByteMatch FindMultiByte(QByteArrayView text, const CompiledPattern& p) {
   // A stateful decoder fed one byte at a time tells where each character ends.
   QStringDecoder decoder(p.page->name().constData());
@@ -158,6 +282,7 @@ ByteMatch FindFolded(QByteArrayView text, const QByteArray& pattern) {
   if (p.page->kind() == CodePage::Kind::kMultiByte) {
     return FindMultiByte(text, p);
   }
+  if (p.units.size() <= kShortPattern) return FindShort(text, p);
   return FindUtf8OrSingle(text, p);
 }
 

@@ -17,6 +17,9 @@ struct FastCut {
   static QByteArray Cut(QByteArray& text, const QByteArray& pattern) {
     return CutBefore(text, pattern);
   }
+  static void Drop(QByteArray& text, const QByteArray& pattern) {
+    DropThrough(text, pattern);
+  }
 };
 
 // How far ReadAlbumBlock got.
@@ -29,14 +32,14 @@ enum class AlbumBlock {
 template <typename Cutter>
 struct HtmlReaders {
   static QByteArray NextTable(QByteArray& text) {
-    Cutter::Cut(text, Open());
-    Cutter::Cut(text, TagEnd());
+    Cutter::Drop(text, Open());
+    Cutter::Drop(text, TagEnd());
     return Cutter::Cut(text, Close());
   }
 
   static QByteArray NextOuterTable(QByteArray& text) {
-    Cutter::Cut(text, Open());
-    Cutter::Cut(text, TagEnd());
+    Cutter::Drop(text, Open());
+    Cutter::Drop(text, TagEnd());
     QByteArray first = Cutter::Cut(text, Close());
     first.append(Cutter::Cut(text, Close()));
     return first;
@@ -45,17 +48,17 @@ struct HtmlReaders {
   static QByteArray NextRow(QByteArray& text) {
     static const QByteArray open = QByteArrayLiteral("<TR");
     static const QByteArray close = QByteArrayLiteral("</TR>");
-    Cutter::Cut(text, open);
-    Cutter::Cut(text, TagEnd());
+    Cutter::Drop(text, open);
+    Cutter::Drop(text, TagEnd());
     return Cutter::Cut(text, close);
   }
 
   static QByteArray NextCell(QByteArray& text) {
     static const QByteArray open = QByteArrayLiteral("<TD");
     static const QByteArray close = QByteArrayLiteral("</TD>");
-    Cutter::Cut(text, open);
-    Cutter::Cut(text, TagEnd());
-    return StripTags(ToWide(Cutter::Cut(text, close)));
+    Cutter::Drop(text, open);
+    Cutter::Drop(text, TagEnd());
+    return StripCellTags(Cutter::Cut(text, close));
   }
 
   // The first word after `label` in `cell` (the whole cell when the label is
@@ -63,7 +66,7 @@ struct HtmlReaders {
   static QByteArray LabelValue(const QByteArray& cell,
                                const QByteArray& label) {
     QByteArray copy = cell;
-    Cutter::Cut(copy, label);
+    Cutter::Drop(copy, label);
     copy = TrimText(copy);
     const qsizetype blank = copy.indexOf(' ');
     if (blank < 0) return QByteArray();

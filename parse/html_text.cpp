@@ -15,6 +15,11 @@ QByteArray CutBefore(QByteArray& text, const QByteArray& pattern) {
   return before;
 }
 
+void DropThrough(QByteArray& text, const QByteArray& pattern) {
+  const ByteMatch match = FindFolded(text, pattern);
+  if (match.begin >= 0) text.remove(0, match.end);
+}
+
 QByteArray NextTable(QByteArray& text) {
   return HtmlReaders<FastCut>::NextTable(text);
 }
@@ -47,6 +52,32 @@ QByteArray StripTags(const QString& fragment) {
     const qsizetype close = rest.indexOf(u'>', open + 1);
     if (close < 0) break;  // an unclosed tag swallows the rest
     rest = rest.sliced(close + 1);
+  }
+  return result;
+}
+
+QByteArray StripCellTags(const QByteArray& cell) {
+  const CodePage& page = CodePage::System();
+  const auto* data = reinterpret_cast<const unsigned char*>(cell.constData());
+  const qsizetype size = cell.size();
+  bool ascii = page.ascii_compatible();
+  for (qsizetype i = 0; i < size && ascii; ++i) ascii = data[i] < 0x80;
+  if (!ascii) return StripTags(page.ToWide(cell));
+  // Byte for byte the same as the wide form: every byte is one character.
+  QByteArray result;
+  result.reserve(size + 8);
+  qsizetype at = 0;
+  while (at < size) {
+    const qsizetype open = cell.indexOf('<', at);
+    result.append(' ');
+    if (open < 0) {
+      result.append(cell.constData() + at, size - at);
+      break;
+    }
+    result.append(cell.constData() + at, open - at);
+    const qsizetype close = cell.indexOf('>', open + 1);
+    if (close < 0) break;
+    at = close + 1;
   }
   return result;
 }

@@ -15,6 +15,10 @@ namespace albumhound {
 // follows it. Without an occurrence: empty, and `text` is left unchanged.
 QByteArray CutBefore(QByteArray& text, const QByteArray& pattern);
 
+// CutBefore without building the part before the match, for callers that
+// drop it.
+void DropThrough(QByteArray& text, const QByteArray& pattern);
+
 // The raw content of the next <TABLE ...>...</TABLE>.
 QByteArray NextTable(QByteArray& text);
 // The next table that holds one inner table, read through two "</TABLE>";
@@ -28,6 +32,9 @@ QByteArray NextCell(QByteArray& text);
 // The fragment's text runs, each preceded by one blank; tags are dropped and
 // nothing is decoded. Empty only for an empty fragment.
 QByteArray StripTags(const QString& fragment);
+// StripTags of the cell's wide form, without the round trip when the cell is
+// plain ASCII.
+QByteArray StripCellTags(const QByteArray& cell);
 // Without leading and trailing bytes of code 32 or less.
 QByteArray TrimText(const QByteArray& text);
 // The text before the first byte that is one of `separators`; `text` keeps
