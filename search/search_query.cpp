@@ -41,7 +41,9 @@ QByteArray HostOf(const QByteArray& url) {
 
 QByteArray ObjectNameOf(const QByteArray& url) {
   const QByteArray host = HostOf(url);
-  const qsizetype at = url.indexOf(host);
+  // The host is looked for where HostOf took it from, after the seven bytes
+  // it dropped: a host such as "h" also occurs inside "http://".
+  const qsizetype at = url.indexOf(host, url.contains("http://") ? 7 : 0);
   if (host.isEmpty() || at < 0) return QByteArray();
   return url.mid(at + host.size() + 1);
 }

@@ -32,7 +32,8 @@ QByteArray HostOf(const QByteArray& url);
 
 // What follows the host and the one byte after it (the "/" that ends the
 // host): "freedb_search.php?words=..." for a URL of BuildSearchUrl. Empty when
-// the host is the end of the URL.
+// the host is the end of the URL. The host is found after the scheme that
+// HostOf skipped.
 QByteArray ObjectNameOf(const QByteArray& url);
 
 }  // namespace albumhound

@@ -93,8 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"/path", "/path", ""},
         // The scheme is only looked for, then the first seven bytes go.
         HostCase{"ftp://h/x", "ftp:", "/h/x"}, HostCase{"", "", ""},
-        // The object name follows the first occurrence of the host.
-        HostCase{"http://a/a/b", "a", "a/b"}));
+        // The object name follows the host where HostOf found it, also when
+        // the host's letters occur earlier.
+        HostCase{"http://a/a/b", "a", "a/b"}, HostCase{"http://h/x", "h", "x"},
+        HostCase{"http://tp/x", "tp", "x"}));
 
 TEST(HostOfTest, UrlFromBuildSearchUrl) {
   const QByteArray url =

@@ -1,0 +1,298 @@
+#include "search/curl_page_fetcher.h"
+
+#include <curl/curl.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "search/fetch_request.h"
+
+namespace albumhound {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A read takes at most this many bytes, as the original 1024-byte
+// zero-terminated buffer did.
+constexpr qsizetype kReadBlock = 1023;
+// Longest sleep of the worker between looks at its time-outs and the stop
+// flag when nothing wakes it.
+constexpr int kLongestPollMs = 1000;
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One page fetch: built by the caller, run by the worker.
+struct Job {
+  Job(const Settings& s, const CurlFetchOptions& o, const StopFlag& f,
+      FetchExchange& e)
+      : settings(s), options(o), stop(f), exchange(e) {}
+
+  bool Stopping() const {
+    return stop.load(std::memory_order_relaxed) ||
+           abandon.load(std::memory_order_relaxed);
+  }
+
+  const Settings settings;  // a copy: the window may change its own
+  const CurlFetchOptions& options;
+  const StopFlag& stop;
+  FetchExchange& exchange;
+  CURLM* multi = nullptr;            // lets the caller wake the worker
+  std::atomic<bool> abandon{false};  // the caller gives up (quitting)
+  std::function<void()> wake;        // wakes the caller; may be empty
+};
+
+// The worker's state of one transfer; libcurl callbacks get a pointer to it.
+struct Transfer {
+  explicit Transfer(Job& j) : job(j), last_activity(Clock::now()) {}
+
+  // Keeps the block read so far, unless a stop was requested: then the
+  // block is dropped and false returned.
+  bool KeepPending() {
+    if (job.Stopping()) {
+      stopped = true;
+      pending.clear();
+      return false;
+    }
+    job.exchange.FetchResult.append(
+        pending.constData(),
+        qstrnlen(pending.constData(), size_t(pending.size())));
+    pending.clear();
+    return true;
+  }
+
+  Job& job;
+  QByteArray pending;  // the current block, fewer than kReadBlock bytes
+  qsizetype received = 0;
+  Clock::time_point last_activity;
+  bool stopped = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t total = size * count;
+  t.last_activity = Clock::now();
+  qsizetype offered = qsizetype(total);
+  const qsizetype room = t.job.options.body_limit - t.received;
+  const bool at_limit = offered > room;
+  if (at_limit) offered = std::max<qsizetype>(room, 0);
+  qsizetype used = 0;
+  while (used < offered) {
+    const qsizetype take =
+        std::min(kReadBlock - t.pending.size(), offered - used);
+    t.pending.append(data + used, take);
+    used += take;
+    if (t.pending.size() == kReadBlock && !t.KeepPending()) return 0;
+  }
+  t.received += offered;
+  if (at_limit) {
+    t.KeepPending();
+    return 0;  // ends the transfer with what is kept
+  }
+  return total;
+}
+
+size_t OnHeader(char*, size_t size, size_t count, void* user) {
+  static_cast<Transfer*>(user)->last_activity = Clock::now();
+  return size * count;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->job.Stopping() ? 1 : 0;
+}
+
+struct SlistFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistFree>;
+
+Slist Append(Slist list, const QByteArray& line) {
+  curl_slist* head = curl_slist_append(list.get(), line.constData());
+  if (!head) return list;
+  list.release();
+  return Slist(head);
+}
+
+// Sets up `easy` for `request`; false when libcurl refuses an option.
+bool Configure(CURL* easy, const FetchRequest& request, Transfer& t,
+               const Slist& headers, const Slist& connect_to) {
+  const CurlFetchOptions& o = t.job.options;
+  bool ok = true;
+  auto set = [&](CURLoption option, auto value) {
+    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+  };
+  set(CURLOPT_URL, request.url.constData());
+  set(CURLOPT_PROTOCOLS_STR, "http");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http");
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_HTTPGET, 1L);
+  set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+  set(CURLOPT_USERAGENT, "Albumhound");
+  set(CURLOPT_HTTPHEADER, headers.get());
+  set(CURLOPT_FORBID_REUSE, 1L);
+  set(CURLOPT_CONNECTTIMEOUT_MS,
+      long(std::max<qint64>(o.connect_timeout.count(), 1)));
+  set(CURLOPT_WRITEFUNCTION, &OnBody);
+  set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
+  set(CURLOPT_HEADERFUNCTION, &OnHeader);
+  set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
+  set(CURLOPT_NOPROGRESS, 0L);
+  set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  set(CURLOPT_XFERINFODATA, static_cast<void*>(&t));
+  if (connect_to) set(CURLOPT_CONNECT_TO, connect_to.get());
+  const ProxyRoute& route = request.route;
+  switch (route.kind) {
+    case ProxyRoute::Kind::kPreconfigured:
+      break;  // libcurl's defaults: the proxy environment variables
+    case ProxyRoute::Kind::kDirect:
+      set(CURLOPT_PROXY, "");
+      break;
+    case ProxyRoute::Kind::kProxy:
+      set(CURLOPT_PROXY, route.proxy.constData());
+      set(CURLOPT_NOPROXY, "");  // our bypass list has decided already
+      if (!route.user.isEmpty() || !route.password.isEmpty()) {
+        set(CURLOPT_PROXYUSERNAME, route.user.constData());
+        set(CURLOPT_PROXYPASSWORD, route.password.constData());
+        set(CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+      }
+      break;
+  }
+  return ok;
+}
+
+// Runs the transfer until it ends, fails, is stopped or stays silent too
+// long once connected.
+void Drive(CURL* easy, Transfer& t) {
+  CURLM* multi = t.job.multi;
+  const auto idle_limit = t.job.options.idle_timeout;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0) {
+      return;
+    }
+    if (t.job.Stopping()) return;
+    const Clock::time_point now = Clock::now();
+    curl_off_t connected_us = 0;
+    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected_us);
+    if (connected_us == 0) t.last_activity = now;  // the connect limit rules
+    const auto idle_left = idle_limit - (now - t.last_activity);
+    if (idle_left <= Clock::duration::zero()) return;
+    const auto left_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(idle_left)
+            .count() +
+        1;
+    const int wait_ms = int(std::min<qint64>(left_ms, kLongestPollMs));
+    if (curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr) != CURLM_OK) {
+      return;
+    }
+  }
+}
+
+void RunWorker(Job& job) {
+  FetchExchange& exchange = job.exchange;
+  exchange.FetchResult.clear();
+  const std::optional<FetchRequest> request =
+      PlanFetchRequest(job.settings, exchange.FetchUrl);
+  CURL* easy = request ? curl_easy_init() : nullptr;
+  if (easy) {
+    Transfer t(job);
+    Slist headers = Append(Append(Slist(), "Accept: text/*"),
+                           // libcurl would add it for a proxy; we send none.
+                           "Proxy-Connection:");
+    Slist connect_to;
+    if (!job.options.connect_to.isEmpty()) {
+      connect_to = Append(Slist(), "::" + job.options.connect_to);
+    }
+    if (Configure(easy, *request, t, headers, connect_to) &&
+        curl_multi_add_handle(job.multi, easy) == CURLM_OK) {
+      Drive(easy, t);
+      curl_multi_remove_handle(job.multi, easy);
+      // The last, shorter block: the end of the body or of what arrived.
+      if (!t.stopped && !t.pending.isEmpty()) t.KeepPending();
+    }
+    curl_easy_cleanup(easy);
+  }
+  exchange.FetchDone.store(true, std::memory_order_release);
+  if (job.wake) job.wake();
+}
+
+// Runs the worker and lets the calling thread handle its events until the
+// worker is done. A stop given by one of those events wakes the worker at
+// once.
+void WaitInEventLoop(Job& job) {
+  QEventLoop loop;
+  job.wake = [&loop] {
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  };
+  bool woken = false;
+  QMetaObject::Connection hook;
+  if (QAbstractEventDispatcher* dispatcher =
+          QAbstractEventDispatcher::instance()) {
+    hook = QObject::connect(
+        dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+          if (!woken && job.stop.load(std::memory_order_relaxed)) {
+            woken = true;
+            curl_multi_wakeup(job.multi);
+          }
+        });
+  }
+  std::thread worker(RunWorker, std::ref(job));
+  while (!job.exchange.FetchDone.load(std::memory_order_acquire)) {
+    loop.exec();
+    // Only the worker quits the loop, after FetchDone; anything else means
+    // the application is quitting: end the transfer and wait for it.
+    if (!job.exchange.FetchDone.load(std::memory_order_acquire)) {
+      job.abandon.store(true, std::memory_order_relaxed);
+      curl_multi_wakeup(job.multi);
+      break;
+    }
+  }
+  QObject::disconnect(hook);
+  worker.join();
+}
+
+}  // namespace
+
+CurlPageFetcher::CurlPageFetcher(const Settings& settings, const StopFlag& stop,
+                                 CurlFetchOptions options)
+    : settings_(settings), stop_(stop), options_(std::move(options)) {
+  InitCurlOnce();
+}
+
+CurlPageFetcher::~CurlPageFetcher() = default;
+
+QByteArray CurlPageFetcher::FetchPage(const QByteArray& url) {
+  if (busy_) return QByteArray();
+  busy_ = true;
+  exchange_.FetchUrl = url;
+  exchange_.FetchDone.store(false, std::memory_order_relaxed);
+  Job job(settings_, options_, stop_, exchange_);
+  job.multi = curl_multi_init();
+  if (!job.multi) {
+    exchange_.FetchResult.clear();
+    exchange_.FetchDone.store(true, std::memory_order_release);
+  } else {
+    if (QCoreApplication::instance()) {
+      WaitInEventLoop(job);
+    } else {
+      std::thread worker(RunWorker, std::ref(job));
+      worker.join();
+    }
+    curl_multi_cleanup(job.multi);
+  }
+  busy_ = false;
+  return exchange_.FetchResult;
+}
+
+}  // namespace albumhound

@@ -1,0 +1,48 @@
+#include "search/fetch_request.h"
+
+#include "search/search_query.h"
+
+namespace albumhound {
+namespace {
+
+bool IsPlainHostName(const QByteArray& host) {
+  if (host.isEmpty()) return false;
+  for (char c : host) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                    (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+QByteArray RequestLineSafe(const QByteArray& object_name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  QByteArray out;
+  out.reserve(object_name.size());
+  for (char c : object_name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<FetchRequest> PlanFetchRequest(const Settings& settings,
+                                             const QByteArray& url) {
+  FetchRequest request;
+  request.host = HostOf(url);
+  if (!IsPlainHostName(request.host)) return std::nullopt;
+  request.url = QByteArrayLiteral("http://") + request.host +
+                QByteArrayLiteral(":80/") + RequestLineSafe(ObjectNameOf(url));
+  request.route = ChooseProxyRoute(settings, request.host);
+  return request;
+}
+
+}  // namespace albumhound

@@ -1,0 +1,33 @@
+#ifndef ALBUMHOUND_SEARCH_FETCH_REQUEST_H_
+#define ALBUMHOUND_SEARCH_FETCH_REQUEST_H_
+
+#include <QByteArray>
+#include <optional>
+
+#include "search/proxy_bypass.h"
+#include "settings/settings.h"
+
+namespace albumhound {
+
+// The HTTP request for one page, decided before any network work.
+struct FetchRequest {
+  QByteArray host;
+  // The URL handed to libcurl: "http://HOST:80/" and the object name, byte
+  // for byte except that bytes which would break the request line (control
+  // bytes, blank, DEL) are percent-encoded. libcurl sends what precedes the
+  // first "#" (a server also ends the query there), in origin form or, to a
+  // proxy, in absolute form.
+  QByteArray url;
+  ProxyRoute route;
+};
+
+// Plans the GET of `url` (8-bit, as built by BuildSearchUrl/PageUrl) under
+// `settings`. Empty when the URL's host is not a plain host name (letters,
+// digits, "-", "." and "_"), so that nothing in the URL can redirect the
+// connection elsewhere; the fetch then fails as for an unknown host.
+std::optional<FetchRequest> PlanFetchRequest(const Settings& settings,
+                                             const QByteArray& url);
+
+}  // namespace albumhound
+
+#endif  // ALBUMHOUND_SEARCH_FETCH_REQUEST_H_

@@ -1,0 +1,500 @@
+#!/usr/bin/env python3
+"""Local stand-in for the CD database's web search, for tests and trial runs.
+
+Answers "GET /freedb_search.php?words=...&fields[]=artist|title&page=N" with
+result pages made from a sample catalogue (tests/data/sample_catalogue.json),
+both when asked directly and when asked as an HTTP proxy (absolute-URI
+requests "GET http://HOST/freedb_search.php?... HTTP/1.0"): it never forwards
+anything, it answers for every host itself.
+
+Binds 127.0.0.1 only, on a free port unless --port is given, and prints the
+port as the first line of its standard output. Every request line with its
+headers goes to the --log file as one JSON object per line, written before
+the answer. Ends by itself after --idle-exit seconds without a request, and
+with --watch-stdin also when its standard input closes (so a test that dies
+takes its server with it).
+
+Start it and point the program at it through the proxy setting:
+    python3 tools/test_server.py            # prints e.g. 40117
+    albumhound-cli search --proxy 127.0.0.1:40117 pink floyd -o out.cqm
+In the window: Options, untick the default connection, proxy 127.0.0.1:40117.
+
+Fault switches (they apply to every page, or only to --fault-page N):
+  --block-delay S    wait S seconds before each --block-size bytes of a body
+  --drip S           send the body one byte every S seconds
+  --stall-after N    after N body bytes send nothing until the client goes
+                     (at most --stall-seconds, then the rest follows)
+  --silent           read the request and answer nothing at all
+  --endless          after the page, send filler until the client goes
+  --reset-after N    after N body bytes (and a short pause, so that they
+                     arrive) close the connection with a reset
+  --zero-byte-at N   body byte N (from 0) becomes a zero byte
+  --error-page       answer "500 Internal Server Error" with an HTML page
+  --no-list-marker   a result page without the "One list" marker
+  --no-page-count    the first page has the count but no "page(s)."
+  --proxy-auth U:P   proxy requests need Basic credentials U:P (else 407)
+"""
+
+import argparse
+import base64
+import html
+import json
+import math
+import os
+import select
+import socket
+import struct
+import sys
+import threading
+import time
+import urllib.parse
+import zlib
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+ALBUMS_PER_PAGE = 10
+SEARCH_PATH = "/freedb_search.php"
+FILLER = b"<!-- more of the same -->\n" * 40
+ENDLESS_LIMIT = 1 << 32  # even an endless body ends somewhere
+
+
+def default_catalogue():
+    here = os.path.dirname(os.path.abspath(__file__))
+    return os.path.join(here, "..", "tests", "data", "sample_catalogue.json")
+
+
+def clock_text(seconds):
+    hours, rest = divmod(seconds, 3600)
+    minutes, secs = divmod(rest, 60)
+    if hours:
+        return "%d:%02d:%02d" % (hours, minutes, secs)
+    return "%d:%02d" % (minutes, secs)
+
+
+def seconds_of(text):
+    total = 0
+    for part in text.split(":"):
+        total = total * 60 + int(part)
+    return total
+
+
+def load_catalogue(path):
+    """Albums of the file: the "albums" as listed, then each "series"
+    expanded into "count" albums (for paging)."""
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    albums = []
+    for entry in data.get("albums", []):
+        tracks = [(t[0], t[1]) for t in entry["tracks"]]
+        albums.append({
+            "artist": entry["artist"],
+            "title": entry.get("title", ""),
+            "year": str(entry.get("year", "")),
+            "genre": entry.get("genre", "misc"),
+            "tracks": tracks,
+        })
+    for series in data.get("series", []):
+        for n in range(1, series["count"] + 1):
+            tracks = []
+            for k in range(1, series.get("tracks", 8) + 1):
+                # Track 1 carries the album number, so no two albums of a
+                # series look like duplicates.
+                length = 60 + 10 * n if k == 1 else 120 + (37 * k + 11 * n) % 300
+                tracks.append(("Part %d" % k, clock_text(length)))
+            albums.append({
+                "artist": series["artist"],
+                "title": series["title"].replace("{n}", str(n)),
+                "year": str(series.get("year_from", 1990) + (n - 1) % 30),
+                "genre": series.get("genre", "misc"),
+                "tracks": tracks,
+            })
+    for album in albums:
+        key = (album["artist"] + "/" + album["title"]).encode("utf-8")
+        album["discid"] = "%08x" % zlib.crc32(key)
+    return albums
+
+
+def parse_target(target):
+    """(path, query pairs) of a request target in origin or absolute form.
+    The fragment is dropped; keys and values are percent-decoded bytes."""
+    raw = target.encode("latin-1")
+    raw = raw.split(b"#", 1)[0]
+    if raw.lower().startswith(b"http://"):
+        rest = raw[7:]
+        slash = rest.find(b"/")
+        raw = rest[slash:] if slash >= 0 else b"/"
+    path, _, query = raw.partition(b"?")
+    pairs = []
+    for item in query.split(b"&"):
+        if not item:
+            continue
+        key, _, value = item.partition(b"=")
+        pairs.append((urllib.parse.unquote_to_bytes(key.replace(b"+", b" ")),
+                      urllib.parse.unquote_to_bytes(value.replace(b"+", b" "))))
+    return path.decode("latin-1"), pairs
+
+
+class Search:
+    """One search as the query asks for it."""
+
+    def __init__(self, pairs, encoding):
+        values = {}
+        fields = []
+        for key, value in pairs:
+            text = value.decode(encoding, errors="replace")
+            if key == b"fields[]":
+                fields.append(text)
+            else:
+                values.setdefault(key.decode("latin-1"), text)
+        self.words = values.get("words", "").split()
+        self.fields = fields
+        try:
+            self.page = max(1, int(values.get("page", "1")))
+        except ValueError:
+            self.page = 1
+        self.values = values
+
+    def matches(self, album):
+        fields = self.fields or ["artist", "title"]
+        hay = " ".join(album[f] for f in fields if f in album).casefold()
+        return all(w.casefold() in hay for w in self.words)
+
+    def query_without_page(self, pairs):
+        return "&".join(
+            "%s=%s" % (k.decode("latin-1"), urllib.parse.quote_plus(v))
+            for k, v in pairs if k != b"page")
+
+
+def album_block(album):
+    """One album: a heading table, then the details table. Its first row
+    holds the labelled details and a link cell, its second row the one inner
+    table (links), then come the track rows."""
+    tracks = album["tracks"]
+    total = clock_text(sum(seconds_of(t[1]) for t in tracks))
+    rows = "".join(
+        '<tr><td align="right">%d.</td><td>%s</td><td align="right">%s</td></tr>\n'
+        % (k, title, length) for k, (title, length) in enumerate(tracks, 1))
+    return (
+        '<table border="0" width="100%%" bgcolor="#D0D8E8"><tr><td>'
+        '<a href="/freedb_search_fmt.php?cat=%(genre)s&amp;id=%(discid)s">'
+        '<b>%(artist)s / %(title)s</b></a></td></tr></table>\n'
+        '<table border="0" cellpadding="2" cellspacing="1">\n'
+        '<tr><td>Tracks: %(count)d<br>Total time: %(total)s<br>'
+        'Year: %(year)s<br>Disc-ID: %(genre)s / %(discid)s</td>'
+        '<td rowspan="2" valign="top">'
+        '<a href="/freedb_search_fmt.php?cat=%(genre)s&amp;id=%(discid)s">'
+        'details</a></td></tr>\n'
+        '<tr><td colspan="3"><table border="0" cellpadding="1"><tr><td>'
+        '<font size="-1">links</font></td></tr></table></td></tr>\n'
+        '%(rows)s</table>\n<br>\n'
+    ) % dict(album, count=len(tracks), total=total, rows=rows)
+
+
+def result_page(albums, search, base_query, options, with_marker):
+    """The HTML of one result page, ten albums at most:
+
+    <table ...><tr><td>Display: <a ...>grouped by category</a> | One list</td></tr></table>
+    <p>57 result(s) found displayed on 6 page(s). Page: <b>1</b> <a ...>2</a> ...</p>
+    <table ...><tr><td><a ...><b>Artist / Title</b></a></td></tr></table>
+    <table ...><tr><td>Tracks: 8<br>Total time: ...<br>Year: ...<br>Disc-ID: jazz / 0a1b2c3d</td>...
+    """
+    found = [a for a in albums if search.matches(a)]
+    count = len(found)
+    pages = math.ceil(count / ALBUMS_PER_PAGE)
+    page = search.page
+    out = ['<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN">\n'
+           '<html>\n<head><title>freedb.org - Search</title>\n'
+           '<meta http-equiv="Content-Type" content="text/html; charset=%s">'
+           '</head>\n<body bgcolor="#FFFFFF">\n' % options.encoding]
+    grouped = html.escape("%s?%s" % (SEARCH_PATH, base_query.replace(
+        "grouping=none", "grouping=cats")))
+    out.append('<table width="100%%" border="0" cellspacing="0"><tr>'
+               '<td class="nav">Display: <a href="%s">grouped by category</a>%s'
+               '</td></tr></table>\n' % (grouped, " | One list" if with_marker else ""))
+    pages_text = "pages" if options.no_page_count and page == 1 else "page(s)."
+    links = []
+    for n in range(1, pages + 1):
+        if n == page:
+            links.append("<b>%d</b>" % n)
+        else:
+            href = "%s?%s&page=%d#fdbsr" % (SEARCH_PATH, base_query, n)
+            links.append('<a href="%s">%d</a>' % (html.escape(href), n))
+    out.append('<p class="summary">\n  %d result(s) found displayed on %d %s'
+               ' Page: %s</p>\n<a name="fdbsr"></a>\n'
+               % (count, pages, pages_text, " ".join(links)))
+    first = (page - 1) * ALBUMS_PER_PAGE
+    for album in found[first:first + ALBUMS_PER_PAGE]:
+        out.append(album_block(album))
+    out.append("<hr>\n<p>Sample catalogue of the Albumhound test server.</p>\n"
+               "</body>\n</html>\n")
+    return "".join(out).encode(options.encoding, errors="replace")
+
+
+def simple_page(title, text):
+    return ("<html><head><title>%s</title></head><body><h1>%s</h1><p>%s</p>"
+            "</body></html>\n" % (title, title, text)).encode("ascii")
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+    server_version = "AlbumhoundTestServer/1.0"
+    timeout = 120  # no client holds a connection longer than this
+
+    def log_message(self, *args):
+        pass  # the --log file records requests
+
+    def setup(self):
+        super().setup()
+        self.server.activity(+1)
+
+    def finish(self):
+        try:
+            super().finish()
+        except OSError:
+            pass
+        self.server.activity(-1)
+
+    def handle(self):
+        try:
+            super().handle()
+        except (OSError, ConnectionError):
+            pass
+
+    def record(self):
+        entry = {
+            "time": time.time(),
+            "client_port": self.client_address[1],
+            "request_line": self.requestline,
+            "method": self.command,
+            "target": self.path,
+            "version": self.request_version,
+            "proxy_form": self.path.lower().startswith("http://"),
+            "headers": [[k, v] for k, v in self.headers.items()],
+        }
+        self.server.write_log(entry)
+
+    def do_GET(self):
+        self.record()
+        options = self.server.options
+        path, pairs = parse_target(self.path)
+        search = Search(pairs, options.encoding)
+        proxy_form = self.path.lower().startswith("http://")
+        if proxy_form and options.proxy_auth is not None:
+            expected = "Basic " + base64.b64encode(
+                options.proxy_auth.encode("utf-8")).decode("ascii")
+            if self.headers.get("Proxy-Authorization") != expected:
+                self.answer(407, simple_page(
+                    "407 Proxy Authentication Required", "Credentials needed."),
+                    [("Proxy-Authenticate", 'Basic realm="albumhound test"')],
+                    faults=False)
+                return
+        faults = options.fault_page is None or search.page == options.fault_page
+        if path != SEARCH_PATH:
+            self.answer(404, simple_page("404 Not Found", "No such page."),
+                        faults=False)
+            return
+        if faults and options.error_page:
+            self.answer(500, simple_page(
+                "500 Internal Server Error", "The search could not be run."),
+                faults=True)
+            return
+        body = result_page(self.server.albums, search,
+                           search.query_without_page(pairs), options,
+                           with_marker=not (faults and options.no_list_marker))
+        self.answer(200, body, faults=faults)
+
+    def do_HEAD(self):
+        self.record()
+        self.answer(501, simple_page("501 Not Implemented", "GET only."),
+                    faults=False)
+
+    do_POST = do_PUT = do_DELETE = do_CONNECT = do_OPTIONS = do_HEAD
+
+    def answer(self, status, body, extra_headers=(), faults=True):
+        options = self.server.options
+        if faults and options.silent:
+            self.wait_client_gone(options.stall_seconds)
+            self.close_connection = True
+            return
+        self.send_response(status)
+        self.send_header("Content-Type",
+                         "text/html; charset=%s" % options.encoding)
+        for name, value in extra_headers:
+            self.send_header(name, value)
+        if options.content_length and not (faults and options.endless):
+            self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.flush()
+        self.close_connection = True
+        if not faults:
+            self.wfile.write(body)
+            return
+        self.send_body(body)
+
+    def send_body(self, body):
+        o = self.server.options
+        if o.zero_byte_at is not None and 0 <= o.zero_byte_at < len(body):
+            body = body[:o.zero_byte_at] + b"\0" + body[o.zero_byte_at + 1:]
+        piece = 1 if o.drip is not None else o.block_size
+        delay = o.drip if o.drip is not None else o.block_delay
+        # A mark beyond the body applies at its end.
+        stall_at = None if o.stall_after is None else min(o.stall_after, len(body))
+        reset_at = None if o.reset_after is None else min(o.reset_after, len(body))
+        pos = 0
+        while True:
+            if pos == stall_at:
+                stall_at = None
+                self.wait_client_gone(o.stall_seconds)
+            if pos == reset_at:
+                self.reset()
+                return
+            if pos >= len(body):
+                break
+            end = min(len(body), pos + piece)
+            for mark in (stall_at, reset_at):
+                if mark is not None and pos < mark < end:
+                    end = mark
+            if delay:
+                time.sleep(delay)
+            self.wfile.write(body[pos:end])
+            pos = end
+        if o.endless:
+            sent = 0
+            while sent < ENDLESS_LIMIT:
+                if delay:
+                    time.sleep(delay)
+                self.wfile.write(FILLER)
+                sent += len(FILLER)
+
+    def wait_client_gone(self, seconds):
+        """Sends nothing until the client closes or `seconds` pass."""
+        deadline = time.monotonic() + seconds
+        sock = self.connection
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            readable, _, _ = select.select([sock], [], [], min(left, 0.5))
+            if readable:
+                try:
+                    if not sock.recv(4096):
+                        return True
+                except OSError:
+                    return True
+
+    def reset(self):
+        self.wfile.flush()
+        time.sleep(0.2)
+        self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                   struct.pack("ii", 1, 0))
+        self.connection.close()
+        self.close_connection = True
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, options, albums):
+        super().__init__(address, Handler)
+        self.options = options
+        self.albums = albums
+        self.log_file = open(options.log, "a", encoding="utf-8") if options.log else None
+        self.lock = threading.Lock()
+        self.active = 0
+        self.last_activity = time.monotonic()
+
+    def activity(self, change):
+        with self.lock:
+            self.active += change
+            self.last_activity = time.monotonic()
+
+    def write_log(self, entry):
+        if self.log_file is None:
+            return
+        with self.lock:
+            self.log_file.write(json.dumps(entry) + "\n")
+            self.log_file.flush()
+
+    def idle_for(self):
+        with self.lock:
+            if self.active:
+                return 0.0
+            return time.monotonic() - self.last_activity
+
+
+def watch_idle(server, limit):
+    while True:
+        time.sleep(0.2)
+        if server.idle_for() > limit:
+            server.shutdown()
+            return
+
+
+def watch_stdin(server):
+    try:
+        while sys.stdin.buffer.read(4096):
+            pass
+    except OSError:
+        pass
+    server.shutdown()
+
+
+def parse_options(argv):
+    p = argparse.ArgumentParser(
+        description="Local stand-in for the CD database's web search and a "
+                    "proxy for it.",
+        formatter_class=argparse.RawDescriptionHelpFormatter,
+        epilog=__doc__.split("Fault switches", 1)[1])
+    p.add_argument("--port", type=int, default=0, help="0: a free port")
+    p.add_argument("--catalogue", default=default_catalogue())
+    p.add_argument("--encoding", default="utf-8",
+                   help="code page of the pages and of the query words")
+    p.add_argument("--log", help="JSON-lines file of the requests received")
+    p.add_argument("--idle-exit", type=float, default=300,
+                   help="seconds without any request after which it ends")
+    p.add_argument("--watch-stdin", action="store_true",
+                   help="end when standard input closes")
+    p.add_argument("--content-length", action="store_true",
+                   help="send Content-Length (otherwise the close ends a body)")
+    p.add_argument("--fault-page", type=int,
+                   help="faults apply only to this result page")
+    p.add_argument("--block-size", type=int, default=1024)
+    p.add_argument("--block-delay", type=float, default=0.0)
+    p.add_argument("--drip", type=float)
+    p.add_argument("--stall-after", type=int)
+    p.add_argument("--stall-seconds", type=float, default=120.0)
+    p.add_argument("--silent", action="store_true")
+    p.add_argument("--endless", action="store_true")
+    p.add_argument("--reset-after", type=int)
+    p.add_argument("--zero-byte-at", type=int)
+    p.add_argument("--error-page", action="store_true")
+    p.add_argument("--no-list-marker", action="store_true")
+    p.add_argument("--no-page-count", action="store_true")
+    p.add_argument("--proxy-auth", metavar="USER:PASS")
+    options = p.parse_args(argv)
+    if options.block_size < 1:
+        p.error("--block-size must be at least 1")
+    return options
+
+
+def main(argv):
+    options = parse_options(argv)
+    albums = load_catalogue(options.catalogue)
+    server = Server(("127.0.0.1", options.port), options, albums)
+    print(server.server_address[1], flush=True)
+    threading.Thread(target=watch_idle, args=(server, options.idle_exit),
+                     daemon=True).start()
+    if options.watch_stdin:
+        threading.Thread(target=watch_stdin, args=(server,), daemon=True).start()
+    try:
+        server.serve_forever(poll_interval=0.2)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
