@@ -189,8 +189,10 @@ void SaveSettings(const QString& path, const Settings& settings,
     out.Text(ItemKey(i).constData(), ToAnsi(history.Text(i)));
   }
 
+  // Unbuffered, so that a short write shows here: a buffered QSaveFile can
+  // commit a file cut short by a failed flush.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
   if (file.write(out.bytes()) != out.bytes().size()) {
     file.cancelWriting();
     return;
