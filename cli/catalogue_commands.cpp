@@ -1,20 +1,126 @@
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue_tree.h"
 #include "cli/commands.h"
+#include "common/code_page.h"
 
 namespace albumhound::cli {
+namespace {
 
-int RunShow(const QStringList&, QTextStream&, QTextStream& err) {
-  err << "albumhound-cli: show is not available yet\n";
+// Names longer than this push their own row's columns instead of everyone's.
+constexpr int kMaxNameWidth = 60;
+constexpr int kIndent = 2;
+
+bool UsageError(const QStringList& args, int count, const char* usage,
+                QTextStream& err) {
+  if (args.size() == count) return false;
+  err << "albumhound-cli: usage: albumhound-cli " << usage
+      << " (see albumhound-cli --help)\n";
+  return true;
+}
+
+int Fail(const QString& message, QTextStream& err) {
+  err << "albumhound-cli: " << message << '\n';
   return 1;
 }
 
-int RunDump(const QStringList&, QTextStream& err) {
-  err << "albumhound-cli: dump is not available yet\n";
-  return 1;
+// Writes 8-bit text to standard output unchanged.
+bool WriteStdout(const QByteArray& bytes) {
+  QFile out;
+  if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly,
+                QFileDevice::DontCloseHandle)) {
+    return false;
+  }
+  return out.write(bytes) == bytes.size() && out.flush();
 }
 
-int RunPack(const QStringList&, QTextStream& err) {
-  err << "albumhound-cli: pack is not available yet\n";
-  return 1;
+// The tree as indented names with the year/number, time and genre columns
+// aligned after them, in the system code page.
+QByteArray Render(const CatalogueTree& tree) {
+  int widths[kColumnCount] = {};
+  for (CatalogueNode* node = tree.FirstTopLevel(); node != nullptr;
+       node = tree.NextInPreOrder(node)) {
+    const int indent = kIndent * int(tree.LevelOf(node));
+    widths[0] = std::max<int>(widths[0], indent + tree.GetCell(node, 0).size());
+    for (int column = 1; column < kColumnCount; ++column) {
+      widths[column] =
+          std::max<int>(widths[column], tree.GetCell(node, column).size());
+    }
+  }
+  widths[0] = std::min(widths[0], kMaxNameWidth);
+
+  QString text;
+  for (CatalogueNode* node = tree.FirstTopLevel(); node != nullptr;
+       node = tree.NextInPreOrder(node)) {
+    QString row(kIndent * int(tree.LevelOf(node)), u' ');
+    row = (row + tree.GetCell(node, 0)).leftJustified(widths[0]);
+    for (int column = 1; column < kColumnCount; ++column) {
+      row += QStringLiteral("  ") +
+             tree.GetCell(node, column).leftJustified(widths[column]);
+    }
+    while (row.endsWith(u' ')) row.chop(1);
+    text += row + u'\n';
+  }
+  return ToAnsi(text);
+}
+
+}  // namespace
+
+int RunShow(const QStringList& args, QTextStream& out, QTextStream& err) {
+  if (UsageError(args, 1, "show FILE.cqm", err)) return 1;
+  CatalogueTree tree;
+  QString error;
+  if (!LoadCatalogue(tree, args[0], &error)) return Fail(error, err);
+  out.flush();
+  if (!WriteStdout(Render(tree))) {
+    return Fail(QStringLiteral("cannot write to standard output"), err);
+  }
+  return 0;
+}
+
+int RunDump(const QStringList& args, QTextStream& err) {
+  if (UsageError(args, 1, "dump FILE.cqm", err)) return 1;
+  QByteArray text;
+  QString error;
+  if (!ReadCatalogueText(args[0], &text, &error)) return Fail(error, err);
+  if (!WriteStdout(text)) {
+    return Fail(QStringLiteral("cannot write to standard output"), err);
+  }
+  return 0;
+}
+
+int RunPack(const QStringList& args, QTextStream& err) {
+  if (UsageError(args, 2, "pack TEXT_FILE OUT.cqm", err)) return 1;
+  QFile input(args[0]);
+  if (!input.open(QIODevice::ReadOnly)) {
+    return Fail(
+        QStringLiteral("Cannot open %1: %2").arg(args[0], input.errorString()),
+        err);
+  }
+  const QByteArray text = input.readAll();
+  if (input.error() != QFileDevice::NoError) {
+    return Fail(
+        QStringLiteral("Cannot read %1: %2").arg(args[0], input.errorString()),
+        err);
+  }
+  // The tool is usually installed where it cannot write, and several copies
+  // may run at once: its temporary file goes to a private folder of its own.
+  QTemporaryDir temp_dir;
+  if (!temp_dir.isValid()) {
+    return Fail(QStringLiteral("Cannot create a temporary folder: %1")
+                    .arg(temp_dir.errorString()),
+                err);
+  }
+  QString error;
+  if (!SaveCatalogueText(text, args[1], &error, temp_dir.path())) {
+    return Fail(error, err);
+  }
+  return 0;
 }
 
 }  // namespace albumhound::cli
