@@ -1,10 +1,247 @@
+// albumhound-cli search: the window's search driver, run without a window.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <csignal>
+
+#include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue_tree.h"
 #include "cli/commands.h"
+#include "common/code_page.h"
+#include "common/history_list.h"
+#include "search/connection_dialog.h"
+#include "search/curl_page_fetcher.h"
+#include "search/search_driver.h"
+#include "search/search_window.h"
+#include "search/stop_flag.h"
+#include "settings/settings.h"
 
 namespace albumhound::cli {
+namespace {
 
-int RunSearch(const QStringList&, QTextStream&, QTextStream& err) {
-  err << "albumhound-cli: search is not available yet\n";
-  return 1;
+const char kSearchUsage[] =
+    "Usage: albumhound-cli search [--title] [--limit N | --no-limit] "
+    "[--filter]\n"
+    "                             [--proxy HOST:PORT] WORDS... -o OUT.cqm\n";
+
+// The history of a box nobody sees.
+class PlainHistory : public HistoryList {
+ public:
+  int Count() const override { return entries_.size(); }
+  QString Text(int index) const override { return entries_.value(index); }
+  void Clear() override { entries_.clear(); }
+  void Append(const QString& text) override { entries_.append(text); }
+  void Insert(int index, const QString& text) override {
+    entries_.insert(index, text);
+  }
+  void Remove(int index) override { entries_.removeAt(index); }
+  int FindExact(const QString& text) const override {
+    for (int i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].compare(text, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+  }
+  void Select(int) override {}
+
+ private:
+  QStringList entries_;
+};
+
+// The search window as a console: the status line is printed, one line per
+// text, and everything else has nothing to show.
+class ConsoleSearchWindow : public SearchWindow {
+ public:
+  ConsoleSearchWindow(QTextStream& out, const QString& words, bool title)
+      : out_(out), words_(words), title_(title) {}
+
+  CatalogueTree& Tree() override { return tree_; }
+  void SetStatusText(const QString& text) override;
+  QString StatusText() const override { return status_; }
+  void RepaintStatus() override {}
+  QString SearchText() const override { return words_; }
+  HistoryList& SearchHistory() override { return history_; }
+  bool IsArtistChecked() const override { return !title_; }
+  bool IsAlbumChecked() const override { return title_; }
+  void ShowWaitCursor() override {}
+  void ShowArrowCursor() override {}
+  void SetStopButtonVisible(bool) override {}
+  void SetProgressPosition(int) override {}
+  void SetProgressMaximum(int) override {}
+  void ProcessOnePendingMessage() override {
+    QCoreApplication::processEvents();
+  }
+
+ private:
+  QTextStream& out_;
+  QString words_;
+  bool title_;
+  QString status_;
+  PlainHistory history_;
+  CatalogueTree tree_;
+};
+
+void ConsoleSearchWindow::SetStatusText(const QString& text) {
+  status_ = text;
+  if (text.isEmpty()) return;
+  // A title read from the first page may hold line breaks; the status line
+  // is one line, and so is its print.
+  QString line = text;
+  for (QChar& c : line) {
+    if (c.unicode() < 32) c = u' ';
+  }
+  line.append(u'\n');
+  out_.flush();
+  if (QIODevice* device = out_.device()) {
+    device->write(ToAnsi(line));
+  } else {
+    out_ << line;
+  }
+}
+
+// Nobody to ask: no dial-up is ever started.
+class NoConnectionDialog : public ConnectionDialog {
+ public:
+  bool Run() override { return false; }
+};
+
+// Ctrl+C is the Stop command: the run ends as in the window and what was
+// read is saved. A second Ctrl+C ends the program at once.
+StopFlag* interrupt_flag = nullptr;
+
+extern "C" void OnInterrupt(int) {
+  if (interrupt_flag) interrupt_flag->store(true);
+  std::signal(SIGINT, SIG_DFL);
+}
+
+struct SearchOptions {
+  bool title = false;
+  bool filter = false;
+  bool limit_given = false;
+  bool no_limit = false;
+  int limit = 0;
+  QString proxy;
+  QString output;
+  QStringList words;
+};
+
+// Fills `options` from `args`; false with the reason in `error`.
+bool ParseOptions(const QStringList& args, SearchOptions& options,
+                  QString& error) {
+  bool words_only = false;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (words_only || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
+      options.words.append(arg);
+      continue;
+    }
+    const bool takes_value = arg == QLatin1String("--limit") ||
+                             arg == QLatin1String("--proxy") ||
+                             arg == QLatin1String("-o");
+    if (takes_value && i + 1 >= args.size()) {
+      error = arg + QStringLiteral(" needs a value");
+      return false;
+    }
+    if (arg == QLatin1String("--")) {
+      words_only = true;
+    } else if (arg == QLatin1String("--title")) {
+      options.title = true;
+    } else if (arg == QLatin1String("--filter")) {
+      options.filter = true;
+    } else if (arg == QLatin1String("--no-limit")) {
+      options.no_limit = true;
+    } else if (arg == QLatin1String("--limit")) {
+      bool ok = false;
+      options.limit = args[++i].toInt(&ok);
+      if (!ok || options.limit < 0) {
+        error = QStringLiteral(
+                    "--limit needs a whole number of 0 or more, "
+                    "not '") +
+                args[i] + u'\'';
+        return false;
+      }
+      options.limit_given = true;
+    } else if (arg == QLatin1String("--proxy")) {
+      options.proxy = args[++i];
+      if (options.proxy.trimmed().isEmpty()) {
+        error = QStringLiteral("--proxy needs HOST:PORT");
+        return false;
+      }
+    } else if (arg == QLatin1String("-o")) {
+      options.output = args[++i];
+    } else {
+      error = QStringLiteral("unknown option '") + arg + u'\'';
+      return false;
+    }
+  }
+  if (options.limit_given && options.no_limit) {
+    error = QStringLiteral("--limit and --no-limit exclude each other");
+    return false;
+  }
+  if (options.output.isEmpty()) {
+    error = QStringLiteral("no output file (-o OUT.cqm)");
+    return false;
+  }
+  if (options.words.join(u' ').trimmed().isEmpty()) {
+    error = QStringLiteral("no search words");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
+  SearchOptions options;
+  QString error;
+  if (!ParseOptions(args, options, error)) {
+    err << "albumhound-cli search: " << error << '\n' << kSearchUsage;
+    return 1;
+  }
+
+  Settings settings;
+  if (options.no_limit) settings.MaxAlbumCheck = false;
+  if (options.limit_given) {
+    settings.MaxAlbumCheck = true;
+    settings.MaxAlbum = options.limit;
+  }
+  settings.Filter = options.filter;
+  if (!options.proxy.isEmpty()) {
+    settings.DefaultConnect = false;
+    settings.Proxi = ToAnsi(options.proxy);
+  }
+
+  ConsoleSearchWindow window(out, options.words.join(u' '), options.title);
+  StopFlag stop{false};
+  CurlPageFetcher fetcher(settings, stop);
+  NoConnectionDialog dialog;
+
+  interrupt_flag = &stop;
+  std::signal(SIGINT, OnInterrupt);
+  const SearchEnd end =
+      albumhound::RunSearch(window, fetcher, dialog, settings, stop);
+  std::signal(SIGINT, SIG_DFL);
+  interrupt_flag = nullptr;
+  out.flush();
+
+  if (end != SearchEnd::kAlbumsRead) {
+    err << "albumhound-cli search: the search ended before reading albums; "
+           "nothing saved\n";
+    return 1;
+  }
+  if (window.Tree().NodeCount() == 0) {
+    err << "albumhound-cli search: no album was kept; nothing saved\n";
+    return 1;
+  }
+  QString save_error;
+  if (!SaveCatalogue(window.Tree(), options.output, &save_error)) {
+    err << "albumhound-cli search: " << save_error << '\n';
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace albumhound::cli

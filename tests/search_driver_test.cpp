@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <functional>
 #include <ostream>
-#include <string>
 
 #include "catalogue/catalogue_tree.h"
 #include "common/code_page.h"
@@ -16,7 +15,9 @@
 #include "search/page_fetcher.h"
 #include "search/search_query.h"
 #include "settings/settings.h"
+#include "support/case_name.h"
 #include "support/fake_search_window.h"
+#include "support/qt_printers.h"
 
 namespace albumhound {
 namespace {
@@ -371,9 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {1},
                                  {},
                                  100}),
-    [](const ::testing::TestParamInfo<PagingCase>& info) {
-      return std::string(info.param.name);
-    });
+    testing::CaseName());
 
 TEST_F(SearchDriverTest, FirstPageWithoutListEndsWithCheckConnection) {
   AddOldAlbum();
@@ -621,9 +620,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {1},
                                SearchEnd::kNoConnection,
                                u"Check Internet Connection"_s}),
-    [](const ::testing::TestParamInfo<DialCase>& info) {
-      return std::string(info.param.name);
-    });
+    testing::CaseName());
 
 // ---------------------------------------------------------------------------
 // Words and history.
@@ -719,9 +716,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         HistoryCase{
             "EmptyBoxNothing", {u"a"_s}, QString(), u"x"_s, {u"a"_s}, -1}),
-    [](const ::testing::TestParamInfo<HistoryCase>& info) {
-      return std::string(info.param.name);
-    });
+    testing::CaseName());
 
 // ---------------------------------------------------------------------------
 // Helpers.

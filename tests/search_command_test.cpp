@@ -1,0 +1,365 @@
+// albumhound-cli search, run as a program against tools/test_server.py.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+#include <ostream>
+
+#include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue_tree.h"
+#include "support/case_name.h"
+#include "support/qt_printers.h"
+#include "support/test_server_process.h"
+
+namespace albumhound {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::RecordedRequest;
+using testing::TestServerProcess;
+
+struct CliResult {
+  int exit_code = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+QString ServerScript() {
+  return QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
+}
+
+// Runs the tool to its end (at most 60 s).
+CliResult RunCli(const QStringList& args) {
+  QProcess cli;
+  cli.start(QStringLiteral(ALBUMHOUND_CLI), QStringList{u"search"_s} + args);
+  CliResult result;
+  if (!cli.waitForStarted(10000) || !cli.waitForFinished(60000)) {
+    cli.kill();
+    cli.waitForFinished(5000);
+    result.err = "did not finish";
+    return result;
+  }
+  result.exit_code =
+      cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+  result.out = cli.readAllStandardOutput();
+  result.err = cli.readAllStandardError();
+  return result;
+}
+
+QList<QByteArray> Lines(const QByteArray& text) {
+  QList<QByteArray> lines = text.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// The albums of a saved catalogue as "artist / album (tracks)".
+QStringList SavedAlbums(const QString& file) {
+  CatalogueTree tree;
+  QString error;
+  if (!LoadCatalogue(tree, file, &error)) return {u"error: "_s + error};
+  QStringList albums;
+  for (CatalogueNode* artist = tree.FirstTopLevel(); artist;
+       artist = tree.NextSibling(artist)) {
+    for (CatalogueNode* album = tree.FirstChild(artist); album;
+         album = tree.NextSibling(album)) {
+      albums.append(tree.GetCell(artist, kName) + u" / "_s +
+                    tree.GetCell(album, kName) + u" ("_s +
+                    QString::number(tree.ChildCount(album)) + u")"_s);
+    }
+  }
+  return albums;
+}
+
+class SearchCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  // Starts the server with `switches`; false (and a failure) when it fails.
+  bool StartServer(const QStringList& switches = {}) {
+    server_ = std::make_unique<TestServerProcess>(ServerScript(), switches);
+    EXPECT_TRUE(server_->ok()) << server_->error().toStdString();
+    return server_->ok();
+  }
+  QString Proxy() const { return QString::fromLatin1(server_->ProxyAddress()); }
+  QString Out() const { return dir_.filePath(u"out.cqm"_s); }
+
+  // search --proxy <server> ARGS... -o Out()
+  CliResult Search(const QStringList& args) {
+    return RunCli(QStringList{u"--proxy"_s, Proxy()} + args +
+                  QStringList{u"-o"_s, Out()});
+  }
+
+  // The page numbers of the search requests the server received.
+  QList<int> PagesRequested() const {
+    QList<int> pages;
+    for (const RecordedRequest& r : server_->Requests()) {
+      const qsizetype at = r.target.indexOf("&page=");
+      pages.append(at < 0 ? 1 : r.target.mid(at + 6).toInt());
+    }
+    return pages;
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<TestServerProcess> server_;
+};
+
+TEST_F(SearchCommandTest, PrintsEveryStatusAndSavesTheAlbums) {
+  ASSERT_TRUE(StartServer());
+  const CliResult r = Search({u"pink"_s, u"floyd"_s});
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(Lines(r.out), (QList<QByteArray>{
+                              "4 Albums found",
+                              "found \"The Dark Side of the Moon...\"",
+                              "found \"Wish You Were Here...\"",
+                              "found \"Animals...\"",
+                              "found \"The Wall...\"",
+                              "Albums showed 4 of 4",
+                          }));
+  EXPECT_EQ(SavedAlbums(Out()),
+            (QStringList{u"Pink Floyd / The Dark Side of the Moon (10)"_s,
+                         u"Pink Floyd / Wish You Were Here (5)"_s,
+                         u"Pink Floyd / Animals (5)"_s,
+                         u"Pink Floyd / The Wall (6)"_s}));
+  // Words joined by one blank, artist mode, through the proxy.
+  const QList<RecordedRequest> requests = server_->Requests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_TRUE(requests[0].proxy_form);
+  EXPECT_TRUE(requests[0].target.contains(
+      "/freedb_search.php?words=pink+floyd&allfields=NO&fields[]=artist&"
+      "allcats=YES&grouping=none"))
+      << requests[0].target.toStdString();
+}
+
+struct PagingCase {
+  const char* name;
+  QStringList args;
+  QByteArray last_line;
+  QList<int> pages;
+  int albums_saved;
+};
+
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchPagingTest : public SearchCommandTest,
+                         public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(SearchPagingTest, WalksThePages) {
+  const PagingCase& c = GetParam();
+  ASSERT_TRUE(StartServer());
+  const CliResult r = Search(c.args);
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  ASSERT_FALSE(r.out.isEmpty());
+  EXPECT_EQ(Lines(r.out).last(), c.last_line);
+  EXPECT_EQ(PagesRequested(), c.pages);
+  EXPECT_EQ(SavedAlbums(Out()).size(), c.albums_saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, SearchPagingTest,
+    ::testing::Values(PagingCase{"DefaultLimit20",
+                                 {u"paging"_s, u"band"_s},
+                                 "Albums showed 20 of 20",
+                                 {1, 2},
+                                 20},
+                      PagingCase{"NoLimit",
+                                 {u"--no-limit"_s, u"paging"_s, u"band"_s},
+                                 "Albums showed 57 of 57",
+                                 {1, 2, 3, 4, 5, 6},
+                                 57},
+                      PagingCase{"Limit5",
+                                 {u"--limit"_s, u"5"_s, u"forty"_s, u"winks"_s},
+                                 "Albums showed 5 of 5",
+                                 {1},
+                                 5},
+                      PagingCase{"LimitAboveCount",
+                                 {u"--limit"_s, u"100"_s, u"seven"_s},
+                                 "Albums showed 7 of 7",
+                                 {1},
+                                 7},
+                      PagingCase{"WithoutFilter",
+                                 {u"echo"_s, u"twins"_s},
+                                 "Albums showed 3 of 3",
+                                 {1},
+                                 3},
+                      PagingCase{"Filter",
+                                 {u"--filter"_s, u"echo"_s, u"twins"_s},
+                                 "Albums showed 2 of 3",
+                                 {1},
+                                 2}),
+    testing::CaseName());
+
+TEST_F(SearchCommandTest, TitleModeAsksForTitlesAndTestsThem) {
+  ASSERT_TRUE(StartServer());
+  const CliResult r = Search({u"--title"_s, u"wall"_s});
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  const QList<RecordedRequest> requests = server_->Requests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_TRUE(requests[0].target.contains("&fields[]=title&"));
+  EXPECT_EQ(SavedAlbums(Out()), QStringList{u"Pink Floyd / The Wall (6)"_s});
+}
+
+TEST_F(SearchCommandTest, NonAsciiWordsAndTitles) {
+  ASSERT_TRUE(StartServer());
+  const CliResult r = Search({u"кино"_s});
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(u"found \"Группа крови...\""_s.toUtf8()))
+      << r.out.toStdString();
+  EXPECT_EQ(SavedAlbums(Out()), QStringList{u"Кино / Группа крови (4)"_s});
+}
+
+struct FailureCase {
+  const char* name;
+  QStringList server_switches;
+  QStringList args;
+  QList<QByteArray> out;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchFailureTest : public SearchCommandTest,
+                          public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SearchFailureTest, SavesNothingAndFails) {
+  const FailureCase& c = GetParam();
+  ASSERT_TRUE(StartServer(c.server_switches));
+  {
+    QFile old(Out());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older file");
+  }
+  const CliResult r = Search(c.args);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Lines(r.out), c.out);
+  EXPECT_TRUE(r.err.contains("nothing saved")) << r.err.toStdString();
+  QFile old(Out());
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "an older file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, SearchFailureTest,
+    ::testing::Values(
+        FailureCase{"NotFound", {}, {u"no-such-band"_s}, {"Not found"}},
+        FailureCase{"NoListMarker",
+                    {u"--no-list-marker"_s},
+                    {u"pink"_s},
+                    {"Check Internet Connection"}},
+        FailureCase{"ErrorPage",
+                    {u"--error-page"_s},
+                    {u"pink"_s},
+                    {"Check Internet Connection"}},
+        FailureCase{"NoPageCount",
+                    {u"--no-page-count"_s},
+                    {u"pink"_s},
+                    {"4 Albums found"}},
+        FailureCase{"LimitZero",
+                    {},
+                    {u"--limit"_s, u"0"_s, u"pink"_s},
+                    {"Check Internet Connection"}},
+        // The server splits words at any white space, the word test only at
+        // blanks, so the tab makes one word that no artist holds.
+        FailureCase{"WordTestRejectsFirst",
+                    {},
+                    {u"pink\tfloyd"_s},
+                    {"4 Albums found", "found \"The Dark Side of the Moon...\"",
+                     "Albums showed 0 of 4"}}),
+    testing::CaseName());
+
+TEST_F(SearchCommandTest, NoServerMeansCheckInternetConnection) {
+  QString closed_proxy;
+  {
+    TestServerProcess gone(ServerScript(), {});
+    ASSERT_TRUE(gone.ok()) << gone.error().toStdString();
+    closed_proxy = QString::fromLatin1(gone.ProxyAddress());
+  }
+  const CliResult r =
+      RunCli({u"--proxy"_s, closed_proxy, u"pink"_s, u"-o"_s, Out()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Lines(r.out), QList<QByteArray>{"Check Internet Connection"});
+  EXPECT_FALSE(QFile::exists(Out()));
+}
+
+// Ctrl+C is the Stop command: the pages read so far are kept and saved.
+TEST_F(SearchCommandTest, InterruptStopsAndSavesWhatWasRead) {
+  ASSERT_TRUE(StartServer({u"--fault-page"_s, u"3"_s, u"--stall-after"_s,
+                           u"100"_s, u"--stall-seconds"_s, u"60"_s}));
+  QProcess cli;
+  cli.start(QStringLiteral(ALBUMHOUND_CLI),
+            {u"search"_s, u"--no-limit"_s, u"--proxy"_s, Proxy(), u"paging"_s,
+             u"band"_s, u"-o"_s, Out()});
+  ASSERT_TRUE(cli.waitForStarted(10000));
+  const QDeadlineTimer deadline(30000);
+  while (server_->Requests().size() < 3 && !deadline.hasExpired()) {
+    QThread::msleep(20);
+  }
+  ASSERT_EQ(server_->Requests().size(), 3);
+  QThread::msleep(200);  // page 3 is stalled now
+  ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+  ASSERT_TRUE(cli.waitForFinished(20000));
+  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  EXPECT_EQ(Lines(cli.readAllStandardOutput()).last(),
+            "Albums showed 20 of 57");
+  EXPECT_EQ(PagesRequested(), (QList<int>{1, 2, 3}));
+  EXPECT_EQ(SavedAlbums(Out()).size(), 20);
+}
+
+struct UsageCase {
+  const char* name;
+  QStringList args;  // "OUT" stands for the output file
+  QByteArray message;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchUsageTest : public SearchCommandTest,
+                        public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(SearchUsageTest, RefusesBadArguments) {
+  QStringList args = GetParam().args;
+  args.replaceInStrings(u"OUT"_s, Out());
+  const CliResult r = RunCli(args);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.out.isEmpty());
+  EXPECT_TRUE(r.err.contains(GetParam().message)) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("Usage: albumhound-cli search"));
+  EXPECT_FALSE(QFile::exists(Out()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, SearchUsageTest,
+    ::testing::Values(
+        UsageCase{"NoOutput", {u"pink"_s}, "no output file"},
+        UsageCase{"OutputWithoutName", {u"pink"_s, u"-o"_s}, "-o needs"},
+        UsageCase{"NoWords", {u"-o"_s, u"OUT"_s}, "no search words"},
+        UsageCase{"BlankWords", {u" "_s, u"-o"_s, u"OUT"_s}, "no search words"},
+        UsageCase{"LimitNotANumber",
+                  {u"--limit"_s, u"many"_s, u"pink"_s, u"-o"_s, u"OUT"_s},
+                  "--limit needs"},
+        UsageCase{"LimitNegative",
+                  {u"--limit"_s, u"-2"_s, u"pink"_s, u"-o"_s, u"OUT"_s},
+                  "--limit needs"},
+        UsageCase{"LimitAndNoLimit",
+                  {u"--limit"_s, u"5"_s, u"--no-limit"_s, u"pink"_s, u"-o"_s,
+                   u"OUT"_s},
+                  "exclude each other"},
+        UsageCase{"EmptyProxy",
+                  {u"--proxy"_s, u""_s, u"pink"_s, u"-o"_s, u"OUT"_s},
+                  "--proxy needs"},
+        UsageCase{"UnknownOption",
+                  {u"--artist"_s, u"pink"_s, u"-o"_s, u"OUT"_s},
+                  "unknown option '--artist'"}),
+    testing::CaseName());
+
+}  // namespace
+}  // namespace albumhound
