@@ -1,7 +1,9 @@
 #ifndef ALBUMHOUND_BENCH_LITERAL_CUT_H_
 #define ALBUMHOUND_BENCH_LITERAL_CUT_H_
 
-#include <QByteArray>
+#include <QByteArrayView>
+
+#include "parse/folded_search.h"
 
 namespace albumhound::bench {
 
@@ -9,8 +11,8 @@ namespace albumhound::bench {
 // whole remaining text, folds it, searches the folded pattern and uses the
 // position found in the wide text as a byte position.
 struct LiteralCut {
-  static QByteArray Cut(QByteArray& text, const QByteArray& pattern);
-  static void Drop(QByteArray& text, const QByteArray& pattern) {
+  static QByteArrayView Cut(QByteArrayView& text, const FoldedPattern& pattern);
+  static void Drop(QByteArrayView& text, const FoldedPattern& pattern) {
     Cut(text, pattern);
   }
 };

@@ -30,10 +30,11 @@ void ReadPage(BenchWindow& window, QByteArray page) {
   SkipToList(page);
   ReadResultCount(page);
   ReadPageCount(page);
+  QByteArrayView view = page;
   for (int i = 0; i < 10 && run.KeepParsing; ++i) {
     AlbumEntry album;
     const AlbumBlock block =
-        HtmlReaders<Cutter>::ReadAlbumBlock(page, &album, kMaxTrackCount);
+        HtmlReaders<Cutter>::ReadAlbumBlock(view, &album, kMaxTrackCount);
     if (block == AlbumBlock::kNone) continue;
     window.SetStatusText(FoundStatus(album.Title));
     if (block == AlbumBlock::kComplete) AddAlbum(window, run, album);

@@ -27,6 +27,10 @@ const FoldTable& Folds() {
 }  // namespace
 
 int TextToInt(const QByteArray& text) {
+  return TextToInt(QByteArrayView(text));
+}
+
+int TextToInt(QByteArrayView text) {
   qsizetype i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {

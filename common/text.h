@@ -2,6 +2,7 @@
 #define ALBUMHOUND_COMMON_TEXT_H_
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -11,6 +12,7 @@ namespace albumhound {
 // first other byte. Never fails: no digits read as 0, nothing is skipped, and a
 // value beyond the 32-bit range is clamped to it.
 int TextToInt(const QByteArray& text);
+int TextToInt(QByteArrayView text);
 
 // Letter-case fold for case-insensitive comparison: every UTF-16 unit is mapped
 // to exactly one unit (simple upper-case mapping), so the result has the length

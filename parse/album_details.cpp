@@ -5,11 +5,14 @@
 namespace albumhound {
 
 bool ReadAlbumDetails(QByteArray& details, AlbumDetails* values) {
-  return HtmlReaders<FastCut>::ReadAlbumDetails(details, values);
+  QByteArrayView view = details;
+  const bool found = HtmlReaders<FastCut>::ReadAlbumDetails(view, values);
+  details.remove(0, details.size() - view.size());
+  return found;
 }
 
 TrackEntry ReadTrackRow(QByteArray& details) {
-  return HtmlReaders<FastCut>::ReadTrackRow(details);
+  return ConsumeWith(details, HtmlReaders<FastCut>::ReadTrackRow);
 }
 
 }  // namespace albumhound

@@ -10,11 +10,6 @@
 #include "common/text.h"
 
 namespace albumhound {
-namespace {
-
-// Up to this many units a pattern is tried at each possible start; longer ones
-// go through the KMP matcher, which never looks at a byte twice.
-constexpr size_t kShortPattern = 32;
 
 // A pattern prepared for one code page: its folded units, the KMP failure
 // function and, for the skip loop, which bytes can begin its first unit.
@@ -27,6 +22,12 @@ struct CompiledPattern {
   std::array<char16_t, 256> byte_units{};  // folded unit of a lone byte
   int only_start = -1;  // the one byte that may start a match, if just one
 };
+
+namespace {
+
+// Up to this many units a pattern is tried at each possible start; longer ones
+// go through the KMP matcher, which never looks at a byte twice.
+constexpr size_t kShortPattern = 32;
 
 // Every unit from 0x80 up with its folded form, sorted by the folded form:
 // which characters outside ASCII fold to a given unit.
@@ -62,7 +63,8 @@ void MarkUtf8Leads(char16_t unit, std::array<bool, 256>* may_start) {
 
 void Compile(const QByteArray& pattern, const CodePage& page,
              CompiledPattern* out) {
-  out->bytes = pattern;
+  // A deep copy: the caller's bytes may be raw data that goes away.
+  out->bytes = QByteArray(pattern.constData(), pattern.size());
   out->page = &page;
   const QString wide = FoldCase(page.ToWide(pattern));
   out->units.assign(wide.utf16(), wide.utf16() + wide.size());
@@ -274,16 +276,34 @@ ByteMatch FindMultiByte(QByteArrayView text, const CompiledPattern& p) {
   return ByteMatch{};
 }
 
-}  // namespace
-
-ByteMatch FindFolded(QByteArrayView text, const QByteArray& pattern) {
-  const CompiledPattern& p = Lookup(pattern);
+ByteMatch Find(QByteArrayView text, const CompiledPattern& p) {
   if (p.units.empty()) return ByteMatch{0, 0};
   if (p.page->kind() == CodePage::Kind::kMultiByte) {
     return FindMultiByte(text, p);
   }
   if (p.units.size() <= kShortPattern) return FindShort(text, p);
   return FindUtf8OrSingle(text, p);
+}
+
+}  // namespace
+
+FoldedPattern::FoldedPattern(const QByteArray& bytes) : bytes_(bytes) {}
+
+FoldedPattern::~FoldedPattern() = default;
+
+const CompiledPattern& FoldedPattern::Compiled() const {
+  const CodePage& page = CodePage::System();
+  if (!compiled_) compiled_ = std::make_unique<CompiledPattern>();
+  if (compiled_->page != &page) Compile(bytes_, page, compiled_.get());
+  return *compiled_;
+}
+
+ByteMatch FindFolded(QByteArrayView text, const FoldedPattern& pattern) {
+  return Find(text, pattern.Compiled());
+}
+
+ByteMatch FindFolded(QByteArrayView text, const QByteArray& pattern) {
+  return Find(text, Lookup(pattern));
 }
 
 }  // namespace albumhound

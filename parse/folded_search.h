@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <memory>
 
 namespace albumhound {
 
@@ -12,6 +13,27 @@ struct ByteMatch {
   qsizetype begin = -1;  // -1: no occurrence
   qsizetype end = -1;
 };
+
+struct CompiledPattern;
+
+// A pattern that keeps its prepared form; it prepares itself again when the
+// system code page changes. Not to be shared between threads.
+class FoldedPattern {
+ public:
+  explicit FoldedPattern(const QByteArray& bytes);
+  ~FoldedPattern();
+  FoldedPattern(const FoldedPattern&) = delete;
+  FoldedPattern& operator=(const FoldedPattern&) = delete;
+
+  const QByteArray& bytes() const { return bytes_; }
+  const CompiledPattern& Compiled() const;
+
+ private:
+  QByteArray bytes_;
+  mutable std::unique_ptr<CompiledPattern> compiled_;
+};
+
+ByteMatch FindFolded(QByteArrayView text, const FoldedPattern& pattern);
 
 // Finds the first occurrence of `pattern` in `text`, both taken in the system
 // code page and folded with FoldCase, reading `text` only as far as the match.

@@ -3,24 +3,58 @@
 
 // The element and album readers, written once over the cutting primitive so
 // that the benchmark can run the same readers over a reference primitive.
+// They consume a view from the front and copy only what they return.
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <algorithm>
+#include <type_traits>
+#include <utility>
 
-#include "common/code_page.h"
 #include "common/text.h"
+#include "parse/album_details.h"
 #include "parse/album_entry.h"
+#include "parse/folded_search.h"
 #include "parse/html_text.h"
 
 namespace albumhound {
 
 struct FastCut {
-  static QByteArray Cut(QByteArray& text, const QByteArray& pattern) {
-    return CutBefore(text, pattern);
+  // The part before the first match; `text` then starts after the match.
+  // Without a match: an empty view, and `text` stays as it is.
+  static QByteArrayView Cut(QByteArrayView& text,
+                            const FoldedPattern& pattern) {
+    const ByteMatch match = FindFolded(text, pattern);
+    if (match.begin < 0) return QByteArrayView();
+    const QByteArrayView before = text.first(match.begin);
+    text = text.sliced(match.end);
+    return before;
   }
-  static void Drop(QByteArray& text, const QByteArray& pattern) {
-    DropThrough(text, pattern);
+  static void Drop(QByteArrayView& text, const FoldedPattern& pattern) {
+    Cut(text, pattern);
   }
 };
+
+// Trimming an array of one's own moves its ends and copies nothing.
+inline QByteArray TrimOwn(QByteArray text) {
+  const auto* data = reinterpret_cast<const unsigned char*>(text.constData());
+  qsizetype end = text.size();
+  while (end > 0 && data[end - 1] <= 32) --end;
+  qsizetype begin = 0;
+  while (begin < end && data[begin] <= 32) ++begin;
+  text.truncate(end);
+  text.remove(0, begin);
+  return text;
+}
+
+inline QByteArrayView TrimView(QByteArrayView text) {
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && data[begin] <= 32) ++begin;
+  while (end > begin && data[end - 1] <= 32) --end;
+  return text.sliced(begin, end - begin);
+}
 
 // How far ReadAlbumBlock got.
 enum class AlbumBlock {
@@ -31,89 +65,91 @@ enum class AlbumBlock {
 
 template <typename Cutter>
 struct HtmlReaders {
-  static QByteArray NextTable(QByteArray& text) {
-    Cutter::Drop(text, Open());
-    Cutter::Drop(text, TagEnd());
-    return Cutter::Cut(text, Close());
+  static QByteArrayView NextTable(QByteArrayView& text) {
+    const Patterns& p = Get();
+    Cutter::Drop(text, p.table_open);
+    Cutter::Drop(text, p.tag_end);
+    return Cutter::Cut(text, p.table_close);
   }
 
-  static QByteArray NextOuterTable(QByteArray& text) {
-    Cutter::Drop(text, Open());
-    Cutter::Drop(text, TagEnd());
-    QByteArray first = Cutter::Cut(text, Close());
-    first.append(Cutter::Cut(text, Close()));
-    return first;
+  static QByteArray NextOuterTable(QByteArrayView& text) {
+    const Patterns& p = Get();
+    Cutter::Drop(text, p.table_open);
+    Cutter::Drop(text, p.tag_end);
+    const QByteArrayView inner = Cutter::Cut(text, p.table_close);
+    const QByteArrayView outer = Cutter::Cut(text, p.table_close);
+    QByteArray both(inner.size() + outer.size(), Qt::Uninitialized);
+    std::copy(inner.begin(), inner.end(), both.begin());
+    std::copy(outer.begin(), outer.end(), both.begin() + inner.size());
+    return both;
   }
 
-  static QByteArray NextRow(QByteArray& text) {
-    static const QByteArray open = QByteArrayLiteral("<TR");
-    static const QByteArray close = QByteArrayLiteral("</TR>");
-    Cutter::Drop(text, open);
-    Cutter::Drop(text, TagEnd());
-    return Cutter::Cut(text, close);
+  static QByteArrayView NextRow(QByteArrayView& text) {
+    const Patterns& p = Get();
+    Cutter::Drop(text, p.row_open);
+    Cutter::Drop(text, p.tag_end);
+    return Cutter::Cut(text, p.row_close);
   }
 
-  static QByteArray NextCell(QByteArray& text) {
-    static const QByteArray open = QByteArrayLiteral("<TD");
-    static const QByteArray close = QByteArrayLiteral("</TD>");
-    Cutter::Drop(text, open);
-    Cutter::Drop(text, TagEnd());
-    return StripCellTags(Cutter::Cut(text, close));
+  static QByteArray NextCell(QByteArrayView& text) {
+    const Patterns& p = Get();
+    Cutter::Drop(text, p.cell_open);
+    Cutter::Drop(text, p.tag_end);
+    return StripCellTags(Cutter::Cut(text, p.cell_close));
   }
 
   // The first word after `label` in `cell` (the whole cell when the label is
   // missing); only a blank ends a word, and a last word without one is empty.
-  static QByteArray LabelValue(const QByteArray& cell,
-                               const QByteArray& label) {
-    QByteArray copy = cell;
-    Cutter::Drop(copy, label);
-    copy = TrimText(copy);
-    const qsizetype blank = copy.indexOf(' ');
+  static QByteArray LabelValue(QByteArrayView cell,
+                               const FoldedPattern& label) {
+    Cutter::Drop(cell, label);
+    cell = TrimView(cell);
+    const qsizetype blank = cell.indexOf(' ');
     if (blank < 0) return QByteArray();
-    return TrimText(copy.first(blank + 1));
+    return TrimView(cell.first(blank + 1)).toByteArray();
   }
 
-  static bool ReadAlbumDetails(QByteArray& details, AlbumDetails* values) {
-    static const QByteArray tracks = QByteArrayLiteral("Tracks:");
-    static const QByteArray total = QByteArrayLiteral("Total time:");
-    static const QByteArray year = QByteArrayLiteral("Year:");
-    static const QByteArray disc = QByteArrayLiteral("Disc-ID:");
+  static bool ReadAlbumDetails(QByteArrayView& details, AlbumDetails* values) {
+    const Patterns& p = Get();
     const QByteArray cell = NextCell(details);
-    if (TrimText(cell).isEmpty()) return false;
-    values->TrackCount = LabelValue(cell, tracks);
-    values->TotalTime = LabelValue(cell, total);
-    values->Year = LabelValue(cell, year);
-    values->Genre = LabelValue(cell, disc);
+    if (TrimView(cell).isEmpty()) return false;
+    values->TrackCount = LabelValue(cell, p.tracks);
+    values->TotalTime = LabelValue(cell, p.total_time);
+    values->Year = LabelValue(cell, p.year);
+    values->Genre = LabelValue(cell, p.disc_id);
     NextCell(details);
     NextRow(details);
     return true;
   }
 
-  static TrackEntry ReadTrackRow(QByteArray& details) {
-    static const QByteArray stop = QByteArrayLiteral(".");
+  static TrackEntry ReadTrackRow(QByteArrayView& details) {
     TrackEntry entry;
-    QByteArray row = NextRow(details);
+    QByteArrayView row = NextRow(details);
     QByteArray first = NextCell(row);
-    entry.Number = TrimText(SplitFirst(first, stop));
-    entry.Title = TrimText(NextCell(row));
-    entry.Time = TrimText(NextCell(row));
+    const qsizetype stop = first.indexOf('.');
+    if (stop >= 0) first.truncate(stop);
+    entry.Number = TrimOwn(std::move(first));
+    entry.Title = TrimOwn(NextCell(row));
+    entry.Time = TrimOwn(NextCell(row));
     return entry;
   }
 
   // Reads the heading and details table of the next album from `page`.
-  static AlbumBlock ReadAlbumBlock(QByteArray& page, AlbumEntry* album,
+  static AlbumBlock ReadAlbumBlock(QByteArrayView& page, AlbumEntry* album,
                                    int max_tracks) {
-    QByteArray table = NextTable(page);
-    const QByteArray cell = NextCell(table);
-    if (TrimText(cell).isEmpty()) return AlbumBlock::kNone;
+    QByteArrayView table = NextTable(page);
+    QByteArray cell = NextCell(table);
+    if (TrimView(cell).isEmpty()) return AlbumBlock::kNone;
     const qsizetype slash = cell.indexOf('/');
     if (slash < 0) {
-      album->Artist = TrimText(cell);
+      album->Artist = TrimOwn(std::move(cell));
     } else {
-      album->Artist = TrimText(cell.first(slash));
-      album->Title = TrimText(cell.sliced(slash + 1));
+      album->Artist = TrimView(QByteArrayView(cell).first(slash)).toByteArray();
+      album->Title =
+          TrimView(QByteArrayView(cell).sliced(slash + 1)).toByteArray();
     }
-    QByteArray details = NextOuterTable(page);
+    const QByteArray details_table = NextOuterTable(page);
+    QByteArrayView details = details_table;
     AlbumDetails values;
     if (!ReadAlbumDetails(details, &values)) return AlbumBlock::kHeadingOnly;
     album->TrackCount = TextToInt(values.TrackCount);
@@ -123,6 +159,7 @@ struct HtmlReaders {
     if (album->TrackCount == 0 || album->TrackCount > max_tracks) {
       return AlbumBlock::kHeadingOnly;
     }
+    if (album->TrackCount > 0) album->Tracks.reserve(album->TrackCount);
     for (int i = 0; i < album->TrackCount; ++i) {
       album->Tracks.append(ReadTrackRow(details));
     }
@@ -130,19 +167,42 @@ struct HtmlReaders {
   }
 
  private:
-  static const QByteArray& Open() {
-    static const QByteArray open = QByteArrayLiteral("<TABLE");
-    return open;
-  }
-  static const QByteArray& Close() {
-    static const QByteArray close = QByteArrayLiteral("</TABLE>");
-    return close;
-  }
-  static const QByteArray& TagEnd() {
-    static const QByteArray end = QByteArrayLiteral(">");
-    return end;
+  // Prepared once per thread; they refresh themselves when the code page
+  // changes.
+  struct Patterns {
+    FoldedPattern table_open{QByteArrayLiteral("<TABLE")};
+    FoldedPattern table_close{QByteArrayLiteral("</TABLE>")};
+    FoldedPattern row_open{QByteArrayLiteral("<TR")};
+    FoldedPattern row_close{QByteArrayLiteral("</TR>")};
+    FoldedPattern cell_open{QByteArrayLiteral("<TD")};
+    FoldedPattern cell_close{QByteArrayLiteral("</TD>")};
+    FoldedPattern tag_end{QByteArrayLiteral(">")};
+    FoldedPattern tracks{QByteArrayLiteral("Tracks:")};
+    FoldedPattern total_time{QByteArrayLiteral("Total time:")};
+    FoldedPattern year{QByteArrayLiteral("Year:")};
+    FoldedPattern disc_id{QByteArrayLiteral("Disc-ID:")};
+  };
+  static const Patterns& Get() {
+    thread_local const Patterns patterns;
+    return patterns;
   }
 };
+
+// Runs a reader on an array: the array keeps what the reader left.
+template <typename Reader>
+auto ConsumeWith(QByteArray& text, Reader reader) {
+  QByteArrayView view = text;
+  auto result = reader(view);
+  // Views into `text` must become copies before `text` changes.
+  if constexpr (std::is_same_v<decltype(result), QByteArrayView>) {
+    QByteArray copy = result.toByteArray();
+    text.remove(0, text.size() - view.size());
+    return copy;
+  } else {
+    text.remove(0, text.size() - view.size());
+    return result;
+  }
+}
 
 }  // namespace albumhound
 

@@ -1,5 +1,7 @@
 #include "parse/html_text.h"
 
+#include <cstring>
+
 #include "common/code_page.h"
 #include "parse/folded_search.h"
 #include "parse/html_readers.h"
@@ -20,20 +22,22 @@ void DropThrough(QByteArray& text, const QByteArray& pattern) {
   if (match.begin >= 0) text.remove(0, match.end);
 }
 
+using Readers = HtmlReaders<FastCut>;
+
 QByteArray NextTable(QByteArray& text) {
-  return HtmlReaders<FastCut>::NextTable(text);
+  return ConsumeWith(text, Readers::NextTable);
 }
 
 QByteArray NextOuterTable(QByteArray& text) {
-  return HtmlReaders<FastCut>::NextOuterTable(text);
+  return ConsumeWith(text, Readers::NextOuterTable);
 }
 
 QByteArray NextRow(QByteArray& text) {
-  return HtmlReaders<FastCut>::NextRow(text);
+  return ConsumeWith(text, Readers::NextRow);
 }
 
 QByteArray NextCell(QByteArray& text) {
-  return HtmlReaders<FastCut>::NextCell(text);
+  return ConsumeWith(text, Readers::NextCell);
 }
 
 QByteArray StripTags(const QString& fragment) {
@@ -56,29 +60,33 @@ QByteArray StripTags(const QString& fragment) {
   return result;
 }
 
-QByteArray StripCellTags(const QByteArray& cell) {
+QByteArray StripCellTags(QByteArrayView cell) {
   const CodePage& page = CodePage::System();
-  const auto* data = reinterpret_cast<const unsigned char*>(cell.constData());
+  const auto* data = reinterpret_cast<const unsigned char*>(cell.data());
   const qsizetype size = cell.size();
   bool ascii = page.ascii_compatible();
   for (qsizetype i = 0; i < size && ascii; ++i) ascii = data[i] < 0x80;
   if (!ascii) return StripTags(page.ToWide(cell));
   // Byte for byte the same as the wide form: every byte is one character.
-  QByteArray result;
-  result.reserve(size + 8);
+  // Each run gains one blank, and there is at most one run per tag plus one.
+  qsizetype tags = 0;
+  for (qsizetype i = 0; i < size; ++i) tags += data[i] == '<';
+  QByteArray result(size + tags + 1, Qt::Uninitialized);
+  char* out = result.data();
   qsizetype at = 0;
   while (at < size) {
-    const qsizetype open = cell.indexOf('<', at);
-    result.append(' ');
-    if (open < 0) {
-      result.append(cell.constData() + at, size - at);
-      break;
-    }
-    result.append(cell.constData() + at, open - at);
-    const qsizetype close = cell.indexOf('>', open + 1);
-    if (close < 0) break;
-    at = close + 1;
+    const void* found = std::memchr(data + at, '<', size - at);
+    const qsizetype open =
+        found ? static_cast<const unsigned char*>(found) - data : size;
+    *out++ = ' ';
+    std::memcpy(out, data + at, open - at);
+    out += open - at;
+    if (open == size) break;
+    const void* closing = std::memchr(data + open + 1, '>', size - open - 1);
+    if (closing == nullptr) break;  // an unclosed tag swallows the rest
+    at = static_cast<const unsigned char*>(closing) - data + 1;
   }
+  result.truncate(out - result.constData());
   return result;
 }
 

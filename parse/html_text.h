@@ -2,6 +2,7 @@
 #define ALBUMHOUND_PARSE_HTML_TEXT_H_
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace albumhound {
@@ -34,7 +35,7 @@ QByteArray NextCell(QByteArray& text);
 QByteArray StripTags(const QString& fragment);
 // StripTags of the cell's wide form, without the round trip when the cell is
 // plain ASCII.
-QByteArray StripCellTags(const QByteArray& cell);
+QByteArray StripCellTags(QByteArrayView cell);
 // Without leading and trailing bytes of code 32 or less.
 QByteArray TrimText(const QByteArray& text);
 // The text before the first byte that is one of `separators`; `text` keeps

@@ -50,7 +50,9 @@ int ReadResultCount(QByteArray& page) {
   qsizetype stop = at;
   while (stop >= 0 && (page[stop] == ' ' || IsDigit(page[stop]))) --stop;
   int count = 0;
-  if (stop >= 0) count = TextToInt(TrimText(page.sliced(stop + 1)));
+  if (stop >= 0) {
+    count = TextToInt(TrimView(QByteArrayView(page).sliced(stop + 1)));
+  }
   page.remove(0, at + marker.size());
   return count;
 }
@@ -59,7 +61,7 @@ int ReadPageCount(QByteArray& page) {
   static const QByteArray marker = QByteArrayLiteral("page(s).");
   const qsizetype at = page.indexOf(marker);
   if (at < 0) return 0;
-  const int pages = TextToInt(TrimText(page.first(at)));
+  const int pages = TextToInt(TrimView(QByteArrayView(page).first(at)));
   page.remove(0, at + marker.size());
   return pages;
 }
@@ -70,8 +72,10 @@ QString FoundStatus(const QByteArray& title) {
 
 void ParseNextAlbum(SearchWindow& window, SearchRun& run, QByteArray& page) {
   AlbumEntry album;
+  QByteArrayView view = page;
   const AlbumBlock block =
-      HtmlReaders<FastCut>::ReadAlbumBlock(page, &album, kMaxTrackCount);
+      HtmlReaders<FastCut>::ReadAlbumBlock(view, &album, kMaxTrackCount);
+  page.remove(0, page.size() - view.size());
   if (block == AlbumBlock::kNone) return;
   window.SetStatusText(FoundStatus(album.Title));
   if (block == AlbumBlock::kComplete) AddAlbum(window, run, album);
