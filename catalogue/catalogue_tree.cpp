@@ -111,36 +111,48 @@ struct CatalogueTree::Impl {
     node->prev = node->next = nullptr;
   }
 
+  // What the comparison reads of one child, taken out once per sort so that
+  // comparing does not go back to the nodes.
+  struct SortEntry {
+    std::u16string_view name;
+    int number = 0;
+    CatalogueNode* node = nullptr;
+  };
+
   // Sorts the children of one node by `column` (0 or 1) and tells the
   // observer when their order changed.
   void SortOne(CatalogueNode* parent, int column,
-               std::vector<std::pair<int, CatalogueNode*>>& entries) {
+               std::vector<SortEntry>& entries) {
     if (parent->child_count < 2) return;
     entries.clear();
-    for (CatalogueNode* n = parent->first_child; n; n = n->next)
-      entries.emplace_back(column == 1 ? TextToInt(ToAnsi(n->cells[1])) : 0, n);
-    if (column == 0) {
-      std::stable_sort(
-          entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-            // Ordinal by UTF-16 unit; a prefix sorts first.
-            const QString& x = a.second->cells[0];
-            const QString& y = b.second->cells[0];
-            return std::u16string_view(
-                       reinterpret_cast<const char16_t*>(x.constData()),
-                       x.size()) <
-                   std::u16string_view(
-                       reinterpret_cast<const char16_t*>(y.constData()),
-                       y.size());
-          });
+    for (CatalogueNode* n = parent->first_child; n; n = n->next) {
+      SortEntry entry;
+      entry.node = n;
+      if (column == kName) {
+        const QString& name = n->cells[kName];
+        entry.name = std::u16string_view(
+            reinterpret_cast<const char16_t*>(name.constData()), name.size());
+      } else {
+        entry.number = TextToInt(ToAnsi(n->cells[kYearNumber]));
+      }
+      entries.push_back(entry);
+    }
+    if (column == kName) {
+      // Ordinal by UTF-16 unit; a prefix sorts first.
+      std::stable_sort(entries.begin(), entries.end(),
+                       [](const SortEntry& a, const SortEntry& b) {
+                         return a.name < b.name;
+                       });
     } else {
-      std::stable_sort(
-          entries.begin(), entries.end(),
-          [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::stable_sort(entries.begin(), entries.end(),
+                       [](const SortEntry& a, const SortEntry& b) {
+                         return a.number < b.number;
+                       });
     }
     bool changed = false;
     CatalogueNode* n = parent->first_child;
     for (const auto& entry : entries) {
-      if (entry.second != n) {
+      if (entry.node != n) {
         changed = true;
         break;
       }
@@ -151,7 +163,7 @@ struct CatalogueTree::Impl {
     CatalogueNode* prev = nullptr;
     int row = 0;
     for (const auto& entry : entries) {
-      CatalogueNode* node = entry.second;
+      CatalogueNode* node = entry.node;
       node->prev = prev;
       node->row = row++;
       (prev ? prev->next : parent->first_child) = node;
@@ -336,7 +348,7 @@ void CatalogueTree::DeleteNodeAndEmptyParent(CatalogueNode* node) {
 void CatalogueTree::SortChildren(CatalogueNode* parent, bool recursive) {
   if (sort_column_ != kName && sort_column_ != kYearNumber) return;
   CatalogueNode* top = impl_->ListOf(parent);
-  std::vector<std::pair<int, CatalogueNode*>> entries;
+  std::vector<Impl::SortEntry> entries;
   impl_->SortOne(top, sort_column_, entries);
   if (!recursive) return;
   // Pre-order through the subtree; each node's children are sorted before
