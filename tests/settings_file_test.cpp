@@ -97,11 +97,11 @@ Settings AfterEmptyFile() {
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    SetCodePageForTesting("UTF-8");
-  }
-  void TearDown() override { SetCodePageForTesting({}); }
+  // Texts below are UTF-8 whatever the locale; a test that needs another
+  // code page sets it and puts UTF-8 back.
+  static void SetUpTestSuite() { SetCodePageForTesting("UTF-8"); }
+  static void TearDownTestSuite() { SetCodePageForTesting({}); }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
   QString Path(const char* name = "Albumhound.ini") const {
     return dir_.path() + QLatin1Char('/') + QLatin1String(name);
@@ -400,6 +400,7 @@ TEST_F(SettingsFileTest, HistoryUsesTheSystemCodePage) {
   Settings settings;
   Load(settings);
   EXPECT_EQ(history_.entries, QStringList{QStringLiteral("Привет")});
+  SetCodePageForTesting("UTF-8");
 }
 
 TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
