@@ -211,7 +211,9 @@ void RunWorker(Job& job) {
                            // libcurl would add it for a proxy; we send none.
                            "Proxy-Connection:");
     Slist connect_to;
-    if (!job.options.connect_to.isEmpty()) {
+    // libcurl would tunnel through a proxy to honour it: direct routes only.
+    if (!job.options.connect_to.isEmpty() &&
+        request->route.kind != ProxyRoute::Kind::kProxy) {
       connect_to = Append(Slist(), "::" + job.options.connect_to);
     }
     if (Configure(easy, *request, t, headers, connect_to) &&
