@@ -15,6 +15,8 @@
 #include <utility>
 
 #include "common/code_page.h"
+#include "support/fake_search_window.h"
+#include "support/qt_printers.h"
 
 namespace albumhound {
 
@@ -49,27 +51,7 @@ class Columns : public ColumnWidths {
   std::array<int, 4> widths_;
 };
 
-class History : public HistoryList {
- public:
-  explicit History(QStringList entries = {}) : entries(std::move(entries)) {}
-  int Count() const override { return entries.size(); }
-  QString Text(int index) const override { return entries.value(index); }
-  void Clear() override { entries.clear(); }
-  void Append(const QString& text) override { entries.append(text); }
-  void Insert(int index, const QString& text) override {
-    entries.insert(index, text);
-  }
-  void Remove(int index) override { entries.removeAt(index); }
-  int FindExact(const QString& text) const override {
-    for (int i = 0; i < entries.size(); ++i) {
-      if (entries[i].compare(text, Qt::CaseInsensitive) == 0) return i;
-    }
-    return -1;
-  }
-  void Select(int) override {}
-
-  QStringList entries;
-};
+using History = testing::FakeHistoryList;
 
 QByteArray Utf8(const char* text) { return QByteArray(text); }
 
@@ -101,7 +83,10 @@ class SettingsFileTest : public ::testing::Test {
   // code page sets it and puts UTF-8 back.
   static void SetUpTestSuite() { SetCodePageForTesting("UTF-8"); }
   static void TearDownTestSuite() { SetCodePageForTesting({}); }
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    history_.entries = {QStringLiteral("old 1"), QStringLiteral("old 2")};
+  }
 
   QString Path(const char* name = "Albumhound.ini") const {
     return dir_.path() + QLatin1Char('/') + QLatin1String(name);
@@ -142,7 +127,7 @@ class SettingsFileTest : public ::testing::Test {
   QTemporaryDir dir_;
   SodiumDataProtection protection_{dir_.path() + QStringLiteral("/key")};
   Columns columns_{{300, 40, 50, 60}};
-  History history_{{QStringLiteral("old 1"), QStringLiteral("old 2")}};
+  History history_;
 };
 
 TEST(SettingsDefaultsTest, HoldTheDocumentedValues) {
@@ -472,7 +457,8 @@ TEST_F(SettingsFileTest, RoundTripKeepsEverything) {
 
   Settings loaded = Before();
   Columns columns({0, 1, 1, 1});
-  History history({QStringLiteral("stale")});
+  History history;
+  history.entries = {QStringLiteral("stale")};
   LoadSettings(Path(), loaded, columns, history, protection_);
   EXPECT_EQ(loaded, s);
   EXPECT_EQ(columns.widths(), (std::array<int, 4>{0, 41, 52, 63}));
