@@ -445,7 +445,7 @@ def parse_options(argv):
         description="Local stand-in for the CD database's web search and a "
                     "proxy for it.",
         formatter_class=argparse.RawDescriptionHelpFormatter,
-        epilog=__doc__.split("Fault switches", 1)[1])
+        epilog="Fault switches" + __doc__.split("Fault switches", 1)[1])
     p.add_argument("--port", type=int, default=0, help="0: a free port")
     p.add_argument("--catalogue", default=default_catalogue())
     p.add_argument("--encoding", default="utf-8",
