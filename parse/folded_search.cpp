@@ -9,6 +9,10 @@
 #include "common/code_page.h"
 #include "common/text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace albumhound {
 
 // A pattern prepared for one code page: its folded units, the KMP failure
@@ -21,6 +25,10 @@ struct CompiledPattern {
   std::array<bool, 256> may_start{};
   std::array<char16_t, 256> byte_units{};  // folded unit of a lone byte
   int only_start = -1;  // the one byte that may start a match, if just one
+  // Bytes that the first `prefix` units must be, one or two each (letter
+  // case), when each of those units can come only from an ASCII byte.
+  int prefix = 0;
+  std::array<std::array<unsigned char, 2>, 3> prefix_bytes{};
 };
 
 namespace {
@@ -99,6 +107,27 @@ void Compile(const QByteArray& pattern, const CodePage& page,
     }
   }
   if (starts != 1) out->only_start = -1;
+
+  out->prefix = 0;
+  for (int k = 0; k < m && k < 3; ++k) {
+    std::array<bool, 256> other{};
+    if (page.kind() == CodePage::Kind::kUtf8) {
+      MarkUtf8Leads(out->units[k], &other);
+      if (std::find(other.begin(), other.end(), true) != other.end()) break;
+    }
+    int count = 0;
+    for (int b = 0; b < 256 && count <= 2; ++b) {
+      if ((b < 0x80 || page.kind() == CodePage::Kind::kSingleByte) &&
+          out->byte_units[b] == out->units[k]) {
+        if (count < 2)
+          out->prefix_bytes[k][count] = static_cast<unsigned char>(b);
+        ++count;
+      }
+    }
+    if (count == 0 || count > 2) break;
+    if (count == 1) out->prefix_bytes[k][1] = out->prefix_bytes[k][0];
+    out->prefix = k + 1;
+  }
 }
 
 const CompiledPattern& Lookup(const QByteArray& pattern) {
@@ -237,10 +266,62 @@ inline qsizetype MatchAt(const unsigned char* data, qsizetype i, qsizetype n,
 
 // Short patterns: jump between the bytes that may begin a match and try the
 // pattern there. Costs at most the pattern length per character.
+// Whether the bytes at `at` are those of the pattern's ASCII prefix.
+inline bool PrefixAt(const unsigned char* data, qsizetype at,
+                     const CompiledPattern& p) {
+  for (int k = 0; k < p.prefix; ++k) {
+    const unsigned char byte = data[at + k];
+    if (byte != p.prefix_bytes[k][0] && byte != p.prefix_bytes[k][1]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Finds the first place where the pattern's ASCII prefix stands, sixteen
+// bytes at a time; only there is the whole pattern tried.
+ByteMatch FindByPrefix(const unsigned char* data, qsizetype n,
+                       const CompiledPattern& p, bool utf8) {
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  const int k = p.prefix;
+  __m128i a[3];
+  __m128i b[3];
+  for (int j = 0; j < k; ++j) {
+    a[j] = _mm_set1_epi8(static_cast<char>(p.prefix_bytes[j][0]));
+    b[j] = _mm_set1_epi8(static_cast<char>(p.prefix_bytes[j][1]));
+  }
+  for (; i + 16 + k - 1 <= n; i += 16) {
+    __m128i hits = _mm_set1_epi8(-1);
+    for (int j = 0; j < k; ++j) {
+      const __m128i v =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + j));
+      hits = _mm_and_si128(
+          hits, _mm_or_si128(_mm_cmpeq_epi8(v, a[j]), _mm_cmpeq_epi8(v, b[j])));
+    }
+    for (unsigned bits = _mm_movemask_epi8(hits); bits != 0; bits &= bits - 1) {
+      const qsizetype at = i + __builtin_ctz(bits);
+      const qsizetype end = MatchAt(data, at, n, p, utf8);
+      if (end >= 0) return ByteMatch{at, end};
+    }
+  }
+#endif
+  for (; i + p.prefix <= n; ++i) {
+    if (!PrefixAt(data, i, p)) continue;
+    const qsizetype end = MatchAt(data, i, n, p, utf8);
+    if (end >= 0) return ByteMatch{i, end};
+  }
+  return ByteMatch{};
+}
+
+// Short patterns: jump between the bytes that may begin a match and try the
+// pattern there. Costs at most the pattern length per character.
 ByteMatch FindShort(QByteArrayView text, const CompiledPattern& p) {
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const qsizetype n = text.size();
   const bool utf8 = p.page->kind() == CodePage::Kind::kUtf8;
+  // A prefix byte is ASCII, so in UTF-8 it always starts a character.
+  if (p.prefix > 0) return FindByPrefix(data, n, p, utf8);
   qsizetype i = 0;
   while (i < n) {
     if (p.only_start >= 0) {

@@ -65,13 +65,23 @@ QByteArray StripCellTags(QByteArrayView cell) {
   const auto* data = reinterpret_cast<const unsigned char*>(cell.data());
   const qsizetype size = cell.size();
   bool ascii = page.ascii_compatible();
-  for (qsizetype i = 0; i < size && ascii; ++i) ascii = data[i] < 0x80;
+  if (ascii) {
+    // Eight bytes at a time: any high bit means a byte outside ASCII.
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+      quint64 word;
+      std::memcpy(&word, data + i, 8);
+      high |= word;
+    }
+    for (; i < size; ++i) high |= data[i];
+    ascii = (high & 0x8080808080808080ULL) == 0;
+  }
   if (!ascii) return StripTags(page.ToWide(cell));
   // Byte for byte the same as the wide form: every byte is one character.
-  // Each run gains one blank, and there is at most one run per tag plus one.
-  qsizetype tags = 0;
-  for (qsizetype i = 0; i < size; ++i) tags += data[i] == '<';
-  QByteArray result(size + tags + 1, Qt::Uninitialized);
+  // Each run gains one blank, and every closed tag drops at least two bytes,
+  // so the result is at most one byte longer than the cell.
+  QByteArray result(size + 1, Qt::Uninitialized);
   char* out = result.data();
   qsizetype at = 0;
   while (at < size) {
