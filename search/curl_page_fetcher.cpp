@@ -8,10 +8,12 @@
 #include <QMetaObject>
 #include <QObject>
 #include <algorithm>
-#include <cstring>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "search/fetch_request.h"
@@ -21,8 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A read takes at most this many bytes, as the original 1024-byte
-// zero-terminated buffer did.
+// A body block is at most this long: what fits a zero-terminated buffer of
+// 1024 bytes.
 constexpr qsizetype kReadBlock = 1023;
 // Longest sleep of the worker between looks at its time-outs and the stop
 // flag when nothing wakes it.
@@ -172,7 +174,8 @@ bool Configure(CURL* easy, const FetchRequest& request, Transfer& t,
 }
 
 // Runs the transfer until it ends, fails, is stopped or stays silent too
-// long once connected.
+// long once connected. The easy handle is driven through a multi handle of
+// its own only so that curl_multi_wakeup can end a wait at once on Stop.
 void Drive(CURL* easy, Transfer& t) {
   CURLM* multi = t.job.multi;
   const auto idle_limit = t.job.options.idle_timeout;
@@ -229,6 +232,18 @@ void RunWorker(Job& job) {
   if (job.wake) job.wake();
 }
 
+// Starts the worker; when no thread can be had the fetch ends with nothing.
+bool StartWorker(std::thread& worker, Job& job) {
+  try {
+    worker = std::thread(RunWorker, std::ref(job));
+    return true;
+  } catch (const std::system_error&) {
+    job.exchange.FetchResult.clear();
+    job.exchange.FetchDone.store(true, std::memory_order_release);
+    return false;
+  }
+}
+
 // Runs the worker and lets the calling thread handle its events until the
 // worker is done. A stop given by one of those events wakes the worker at
 // once.
@@ -249,7 +264,8 @@ void WaitInEventLoop(Job& job) {
           }
         });
   }
-  std::thread worker(RunWorker, std::ref(job));
+  std::thread worker;
+  if (!StartWorker(worker, job)) return;
   while (!job.exchange.FetchDone.load(std::memory_order_acquire)) {
     loop.exec();
     // Only the worker quits the loop, after FetchDone; anything else means
@@ -288,8 +304,8 @@ QByteArray CurlPageFetcher::FetchPage(const QByteArray& url) {
     if (QCoreApplication::instance()) {
       WaitInEventLoop(job);
     } else {
-      std::thread worker(RunWorker, std::ref(job));
-      worker.join();
+      std::thread worker;
+      if (StartWorker(worker, job)) worker.join();
     }
     curl_multi_cleanup(job.multi);
   }
