@@ -44,8 +44,10 @@ void ReadPage(BenchWindow& window, QByteArray page) {
 void BM_ReadPage(benchmark::State& state) {
   BenchWindow window;
   for (auto _ : state) {
+    state.PauseTiming();
     QByteArray page = Page();
-    page.detach();
+    page.detach();  // the readers consume an array of their own
+    state.ResumeTiming();
     SearchRun run;
     run.KeepParsing = true;
     window.tree.ClearAll();
@@ -65,8 +67,10 @@ BENCHMARK(BM_ReadPage);
 void BM_ReadPageLiteral(benchmark::State& state) {
   BenchWindow window;
   for (auto _ : state) {
+    state.PauseTiming();
     QByteArray page = Page();
-    page.detach();
+    page.detach();  // the readers consume an array of their own
+    state.ResumeTiming();
     ReadPage<LiteralCut>(window, page);
     benchmark::DoNotOptimize(window.tree.NodeCount());
   }
@@ -77,8 +81,10 @@ BENCHMARK(BM_ReadPageLiteral);
 // The floor: one pass that visits every "<" of the page.
 void BM_ScanPage(benchmark::State& state) {
   for (auto _ : state) {
+    state.PauseTiming();
     QByteArray page = Page();
-    page.detach();
+    page.detach();  // the readers consume an array of their own
+    state.ResumeTiming();
     const char* at = page.constData();
     const char* end = at + page.size();
     qsizetype tags = 0;

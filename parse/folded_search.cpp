@@ -238,12 +238,13 @@ inline Decoded DecodeFolded(const unsigned char* data, qsizetype i, qsizetype n,
 }
 
 // Tries the pattern at character boundary `i`; the end of the match or -1.
+// `known` leading units are already known to match, one byte each.
 inline qsizetype MatchAt(const unsigned char* data, qsizetype i, qsizetype n,
-                         const CompiledPattern& p, bool utf8) {
+                         const CompiledPattern& p, bool utf8, int known = 0) {
   const std::vector<char16_t>& units = p.units;
   const size_t m = units.size();
-  size_t k = 0;
-  qsizetype j = i;
+  size_t k = known;
+  qsizetype j = i + known;
   while (k < m) {
     if (j >= n) return -1;
     const unsigned char byte = data[j];
@@ -264,8 +265,6 @@ inline qsizetype MatchAt(const unsigned char* data, qsizetype i, qsizetype n,
   return j;
 }
 
-// Short patterns: jump between the bytes that may begin a match and try the
-// pattern there. Costs at most the pattern length per character.
 // Whether the bytes at `at` are those of the pattern's ASCII prefix.
 inline bool PrefixAt(const unsigned char* data, qsizetype at,
                      const CompiledPattern& p) {
@@ -278,50 +277,59 @@ inline bool PrefixAt(const unsigned char* data, qsizetype at,
   return true;
 }
 
-// Finds the first place where the pattern's ASCII prefix stands, sixteen
-// bytes at a time; only there is the whole pattern tried.
+// Finds the first place where the pattern's ASCII prefix of K bytes stands,
+// sixteen bytes at a time; only there is the whole pattern tried.
+template <int K>
 ByteMatch FindByPrefix(const unsigned char* data, qsizetype n,
                        const CompiledPattern& p, bool utf8) {
   qsizetype i = 0;
 #if defined(__SSE2__)
-  const int k = p.prefix;
-  __m128i a[3];
-  __m128i b[3];
-  for (int j = 0; j < k; ++j) {
-    a[j] = _mm_set1_epi8(static_cast<char>(p.prefix_bytes[j][0]));
-    b[j] = _mm_set1_epi8(static_cast<char>(p.prefix_bytes[j][1]));
+  __m128i lower[K];
+  __m128i upper[K];
+  for (int j = 0; j < K; ++j) {
+    lower[j] = _mm_set1_epi8(static_cast<char>(p.prefix_bytes[j][0]));
+    upper[j] = _mm_set1_epi8(static_cast<char>(p.prefix_bytes[j][1]));
   }
-  for (; i + 16 + k - 1 <= n; i += 16) {
+  for (; i + 16 + K - 1 <= n; i += 16) {
     __m128i hits = _mm_set1_epi8(-1);
-    for (int j = 0; j < k; ++j) {
+    for (int j = 0; j < K; ++j) {
       const __m128i v =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + j));
-      hits = _mm_and_si128(
-          hits, _mm_or_si128(_mm_cmpeq_epi8(v, a[j]), _mm_cmpeq_epi8(v, b[j])));
+      hits = _mm_and_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(v, lower[j]),
+                                              _mm_cmpeq_epi8(v, upper[j])));
     }
     for (unsigned bits = _mm_movemask_epi8(hits); bits != 0; bits &= bits - 1) {
       const qsizetype at = i + __builtin_ctz(bits);
-      const qsizetype end = MatchAt(data, at, n, p, utf8);
+      const qsizetype end = MatchAt(data, at, n, p, utf8, K);
       if (end >= 0) return ByteMatch{at, end};
     }
   }
 #endif
-  for (; i + p.prefix <= n; ++i) {
+  for (; i + K <= n; ++i) {
     if (!PrefixAt(data, i, p)) continue;
-    const qsizetype end = MatchAt(data, i, n, p, utf8);
+    const qsizetype end = MatchAt(data, i, n, p, utf8, K);
     if (end >= 0) return ByteMatch{i, end};
   }
   return ByteMatch{};
 }
 
-// Short patterns: jump between the bytes that may begin a match and try the
+// Short patterns: jump between the places where a match may begin and try the
 // pattern there. Costs at most the pattern length per character.
 ByteMatch FindShort(QByteArrayView text, const CompiledPattern& p) {
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const qsizetype n = text.size();
   const bool utf8 = p.page->kind() == CodePage::Kind::kUtf8;
   // A prefix byte is ASCII, so in UTF-8 it always starts a character.
-  if (p.prefix > 0) return FindByPrefix(data, n, p, utf8);
+  switch (p.prefix) {
+    case 1:
+      return FindByPrefix<1>(data, n, p, utf8);
+    case 2:
+      return FindByPrefix<2>(data, n, p, utf8);
+    case 3:
+      return FindByPrefix<3>(data, n, p, utf8);
+    default:
+      break;
+  }
   qsizetype i = 0;
   while (i < n) {
     if (p.only_start >= 0) {
