@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "catalogue/zlib_archive.h"
 #include "common/code_page.h"
@@ -41,74 +43,122 @@ QByteArray CatalogueText(const CatalogueTree& tree, int code_page) {
     AppendLine(text, info != nullptr ? info->Text
                                      : page.ToAnsi(tree.GetCell(node, kName)));
     for (int column = kYearNumber; column <= kGenre; ++column) {
-      AppendLine(text, page.ToAnsi(tree.GetCell(node, column)));
+      const QString cell = tree.GetCell(node, column);
+      AppendLine(text, cell.isEmpty() ? QByteArray() : page.ToAnsi(cell));
     }
   }
   return text;
 }
 
-QList<QByteArrayView> SplitCatalogueLines(QByteArrayView text) {
-  const char* const begin = text.data();
-  const char* end = begin + text.size();
-  if (const void* zero = std::memchr(begin, 0, text.size())) {
-    end = static_cast<const char*>(zero);
-  }
-  QList<QByteArrayView> lines;
-  const char* p = begin;
-  while (p < end) {
-    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
-    if (cr == nullptr) {
-      lines.append(QByteArrayView(p, end - p));
-      break;
+namespace {
+
+// Walks the lines of a catalogue text (see SplitCatalogueLines).
+class LineCursor {
+ public:
+  explicit LineCursor(QByteArrayView text)
+      : p_(text.data()), end_(text.data() + text.size()) {
+    if (const void* zero = std::memchr(p_, 0, text.size())) {
+      end_ = static_cast<const char*>(zero);
     }
-    lines.append(QByteArrayView(p, cr - p));
-    p = cr + 1;
-    if (p < end && *p == '\n') ++p;
   }
+
+  // Upper bound of the number of lines left.
+  qsizetype MaxLines() const { return std::count(p_, end_, '\r') + 1; }
+
+  // Lines are short: a plain scan beats one memchr call per line.
+  bool Next(QByteArrayView* line) {
+    if (p_ >= end_) return false;
+    const char* cr = p_;
+    while (cr < end_ && *cr != '\r') ++cr;
+    *line = QByteArrayView(p_, cr - p_);
+    p_ = cr;
+    if (p_ < end_) ++p_;
+    if (p_ < end_ && *p_ == '\n' && cr < end_) ++p_;
+    return true;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+};
+
+// One record of a catalogue text, converted and ready to become a node.
+struct StagedNode {
+  int level = 0;
+  std::unique_ptr<TNodeInfo> info;  // null for a record that is skipped
+  QString cells[kColumnCount];
+};
+
+StagedNode Stage(const QByteArrayView* line, const CodePage& page) {
+  StagedNode node;
+  // The level is kept as a byte, as the file's readers always did: 256
+  // reads as 0, -1 as 255.
+  node.level = static_cast<unsigned char>(
+      TextToInt(QByteArray::fromRawData(line[0].data(), line[0].size())));
+  if (node.level > int(NodeLevel::kTrack)) return node;
+  node.info = std::make_unique<TNodeInfo>();
+  node.info->Text = line[1].toByteArray();
+  node.cells[kName] = page.ToWide(line[1]);
+  for (int column = kYearNumber; column <= kGenre; ++column) {
+    if (!line[1 + column].isEmpty()) {
+      node.cells[column] = page.ToWide(line[1 + column]);
+    }
+  }
+  return node;
+}
+
+}  // namespace
+
+QList<QByteArrayView> SplitCatalogueLines(QByteArrayView text) {
+  LineCursor cursor(text);
+  QList<QByteArrayView> lines;
+  lines.reserve(cursor.MaxLines());
+  QByteArrayView line;
+  while (cursor.Next(&line)) lines.append(line);
   return lines;
 }
 
 void AddCatalogueText(CatalogueTree& tree, QByteArrayView text) {
-  const QList<QByteArrayView> lines = SplitCatalogueLines(text);
-  const qsizetype records =
-      lines.isEmpty() ? 0 : (lines.size() - 1) / kLinesPerNode;
+  // Every record is converted before the tree is touched: one pass of
+  // conversions and allocations, then one of insertions.
+  LineCursor cursor(text);
+  std::vector<StagedNode> staged;
+  staged.reserve(cursor.MaxLines() / kLinesPerNode);
   const CodePage& page = CodePage::System();
+  QByteArrayView line[kLinesPerNode];
+  if (cursor.Next(&line[0])) {  // the code page number, not used
+    for (;;) {
+      int count = 0;
+      while (count < kLinesPerNode && cursor.Next(&line[count])) ++count;
+      if (count < kLinesPerNode) break;  // no whole record: ignored
+      staged.push_back(Stage(line, page));
+    }
+  }
+
   CatalogueNode* artist = nullptr;
   CatalogueNode* album = nullptr;
-  for (qsizetype record = 0; record < records; ++record) {
-    const QByteArrayView* line = lines.constData() + 1 + record * kLinesPerNode;
-    // The level is kept as a byte, as the file's readers always did: 256
-    // reads as 0, -1 as 255.
-    const int level = static_cast<unsigned char>(
-        TextToInt(QByteArray::fromRawData(line[0].data(), line[0].size())));
-    CatalogueNode* parent;
-    switch (level) {
-      case 0:
-        parent = nullptr;
-        break;
-      case 1:
-        if (artist == nullptr) continue;  // an album without an artist
-        parent = artist;
-        break;
-      case 2:
-        if (album == nullptr) continue;  // a track without an album
-        parent = album;
-        break;
-      default:
-        continue;
+  for (StagedNode& record : staged) {
+    if (record.info == nullptr) continue;  // a level other than 0, 1, 2
+    CatalogueNode* parent = nullptr;
+    if (record.level == int(NodeLevel::kAlbum)) {
+      if (artist == nullptr) continue;  // an album without an artist
+      parent = artist;
+    } else if (record.level == int(NodeLevel::kTrack)) {
+      if (album == nullptr) continue;  // a track without an album
+      parent = album;
     }
     CatalogueNode* node = tree.InsertNode(parent);
-    auto info = std::make_unique<TNodeInfo>();
-    info->Text = line[1].toByteArray();
-    info->Item = node;
-    tree.SetNodeInfo(node, std::move(info));
-    tree.SetCell(node, kName, page.ToWide(line[1]));
-    for (int column = kYearNumber; column <= kGenre; ++column) {
-      tree.SetCell(node, column, page.ToWide(line[1 + column]));
+    record.info->Item = node;
+    tree.SetNodeInfo(node, std::move(record.info));
+    for (int column = 0; column < kColumnCount; ++column) {
+      // A new node's cells are empty already.
+      if (!record.cells[column].isEmpty()) {
+        tree.SetCell(node, column, record.cells[column]);
+      }
     }
-    if (level == 0) {
+    if (record.level == int(NodeLevel::kArtist)) {
       artist = node;
-    } else if (level == 1) {
+    } else if (record.level == int(NodeLevel::kAlbum)) {
       album = node;
     }
   }
