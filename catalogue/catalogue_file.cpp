@@ -57,6 +57,7 @@ class LineCursor {
  public:
   explicit LineCursor(QByteArrayView text)
       : p_(text.data()), end_(text.data() + text.size()) {
+    if (text.isEmpty()) return;  // data() may be null
     if (const void* zero = std::memchr(p_, 0, text.size())) {
       end_ = static_cast<const char*>(zero);
     }
