@@ -168,7 +168,7 @@ class TZLibReadArchive {
   QByteArray ExtractEntryData(int index);
   // The same into `stream`, which is emptied first (opened read-write when it
   // is closed) and left at position 0 with the content, also when the digest
-  // check fails. Returns `stream`.
+  // check fails. Returns `stream`; a null stream is an ArchiveError.
   QIODevice* ExtractEntry(int index, QIODevice* stream);
   // The same into a new in-memory stream.
   std::unique_ptr<QBuffer> ExtractEntry(int index);
