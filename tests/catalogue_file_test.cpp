@@ -225,6 +225,31 @@ TEST_F(CatalogueFileTest, LargeTreeRoundTripsInPreOrder) {
   EXPECT_EQ(Describe(loaded), Describe(tree));
 }
 
+TEST_F(CatalogueFileTest, LargeCatalogueRoundTrips) {
+  CatalogueTree tree;
+  for (int a = 0; a < 400; ++a) {
+    CatalogueNode* artist =
+        Add(tree, nullptr, QStringLiteral("Artist number %1").arg(a));
+    for (int b = 0; b < 3; ++b) {
+      CatalogueNode* album =
+          Add(tree, artist, QStringLiteral("Album %1").arg(b),
+              QStringLiteral("1999"), QStringLiteral("40:00"),
+              QStringLiteral("Rock"));
+      for (int t = 0; t < 10; ++t) {
+        Add(tree, album, QStringLiteral("Track title %1").arg(t),
+            QString::number(t + 1), QStringLiteral("3:33"));
+      }
+    }
+  }
+  const QString file = Save(tree);
+  EXPECT_GT(StoredText(file).size(), 256 * 1024);
+  CatalogueTree loaded;
+  QString error;
+  ASSERT_TRUE(LoadCatalogue(loaded, file, &error)) << error.toStdString();
+  EXPECT_EQ(loaded.NodeCount(), 400 * (1 + 3 * (1 + 10)));
+  EXPECT_EQ(Describe(loaded), Describe(tree));
+}
+
 TEST_F(CatalogueFileTest, TextIsInTheSystemCodePage) {
   SetCodePageForTesting("windows-1251");
   CatalogueTree tree;
@@ -432,6 +457,18 @@ INSTANTIATE_TEST_SUITE_P(
                       return Made(dir, archive.left(archive.size() - 10));
                     },
                     "ZLibError(3) Saved=*"},
+        // Large enough for the digest to be checked beside the staging.
+        BadFileCase{
+            "LargeDamagedEntry",
+            [](const QString& dir) {
+              QByteArray archive = GoodArchive(
+                  "1\r\n" +
+                  QByteArray("0\r\nName\r\n1\r\n2\r\n3\r\n").repeated(30000));
+              archive[archive.size() / 2] =
+                  static_cast<char>(archive[archive.size() / 2] ^ 0x40);
+              return Made(dir, archive);
+            },
+            "ZLibError(3) Saved=*"},
         BadFileCase{"NoEntries",
                     [](const QString& dir) {
                       TZlibWriteArchive writer;
