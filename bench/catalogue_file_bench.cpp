@@ -210,6 +210,24 @@ void BM_CatalogueText(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogueText)->Unit(benchmark::kMillisecond);
 
+// Archive checks and extraction only.
+void BM_ReadCatalogueText(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("bench.cqm"));
+  QString error;
+  if (!SaveCatalogueText(Text(), file, &error, dir.path())) {
+    state.SkipWithError(error.toStdString().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    QByteArray text;
+    ReadCatalogueText(file, &text, &error);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * Text().size());
+}
+BENCHMARK(BM_ReadCatalogueText)->Unit(benchmark::kMillisecond);
+
 void BM_AddCatalogueText(benchmark::State& state) {
   for (auto _ : state) {
     auto tree = std::make_unique<CatalogueTree>();
