@@ -81,7 +81,8 @@ void ResetStream(QIODevice* stream) {
 // Reads and inflates `size` bytes at `offset` of the source. Only bytes that
 // lie inside a random-access source are read; anything else gives a shorter
 // (possibly empty) input, which the digest check then rejects.
-QByteArray InflateAt(QIODevice* source, qint64 offset, qint64 size) {
+QByteArray InflateAt(QIODevice* source, qint64 offset, qint64 size,
+                     qsizetype max_output = kMaxInflatedSize) {
   if (offset < 0 || size <= 0) return {};
   if (!source->isSequential()) {
     // Checked before seeking: a writable QBuffer grows when seeked past its
@@ -91,7 +92,7 @@ QByteArray InflateAt(QIODevice* source, qint64 offset, qint64 size) {
     size = std::min(size, available);
   }
   if (!source->seek(offset)) return {};
-  return Inflate(source, size);
+  return Inflate(source, size, max_output);
 }
 
 void CheckDigest(const TTOCEntry& entry, const QByteArray& content) {
@@ -263,8 +264,10 @@ TZLibReadArchive::TZLibReadArchive(QIODevice* source) : source_(source) {
                     QStringLiteral("corrupt file or not a correct file type"));
   }
 
-  const QByteArray toc =
-      InflateAt(source_, kArchiveHeaderSize, header_.TocPackedSize);
+  // Each entry costs far more in memory than in the table, so the table
+  // gets a tighter cap than the entries; a capped table fails its digest.
+  const QByteArray toc = InflateAt(source_, kArchiveHeaderSize,
+                                   header_.TocPackedSize, kMaxTocSize);
   if (Md5Of(toc) != header_.TocDigest) {
     throw ZLibError(ZLibError::kCorruptedToc,
                     QStringLiteral("corrupted table of contents"));

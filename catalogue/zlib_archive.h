@@ -51,6 +51,9 @@ inline constexpr int kArchiveHeaderSize = 40;
 // Names and paths in the table are cut to this many bytes.
 inline constexpr int kTocTextLimit = 256;
 
+// The inflated table of contents is cut here (a real one lists one entry).
+inline constexpr qsizetype kMaxTocSize = qsizetype{16} << 20;
+
 using Md5Digest = std::array<unsigned char, 16>;
 
 // Lowercase hexadecimal, byte 0 first.

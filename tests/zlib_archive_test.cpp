@@ -685,6 +685,23 @@ TEST_F(BombTest, EntryBombIsCutAndFailsItsDigest) {
   }
 }
 
+// A table just above its own cap, with the right digest of its whole
+// content: cut at 16 MiB, it no longer matches, so it never becomes millions
+// of entries in memory.
+TEST_F(BombTest, TableAboveItsCapFailsItsDigest) {
+  const QString path = dir_.filePath(QStringLiteral("big_table.cqm"));
+  Python({QStringLiteral("bomb"), path, QStringLiteral("17"),
+          QStringLiteral("toc")});
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  try {
+    TZLibReadArchive reader(&file);
+    FAIL() << "a 17 MiB table was read";
+  } catch (const ZLibError& e) {
+    EXPECT_EQ(e.number(), 1);
+  }
+}
+
 TEST_F(BombTest, TableBombIsCutAndFailsItsDigest) {
   const QString path = dir_.filePath(QStringLiteral("bomb.cqm"));
   Python({QStringLiteral("bomb"), path, QStringLiteral("257"),
