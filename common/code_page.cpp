@@ -11,7 +11,6 @@
 namespace albumhound {
 namespace {
 
-std::atomic<const CodePage*> g_code_page{nullptr};
 std::mutex g_code_page_mutex;
 
 bool IsUtf8Name(const QByteArray& name) {
@@ -75,14 +74,14 @@ CodePage::CodePage(const QByteArray& name) : name_(name) {
   }
 }
 
-const CodePage& CodePage::System() {
-  const CodePage* page = g_code_page.load(std::memory_order_acquire);
-  if (page != nullptr) return *page;
+std::atomic<const CodePage*> CodePage::current_{nullptr};
+
+const CodePage& CodePage::FirstSystem() {
   std::lock_guard<std::mutex> lock(g_code_page_mutex);
-  page = g_code_page.load(std::memory_order_relaxed);
+  const CodePage* page = current_.load(std::memory_order_relaxed);
   if (page == nullptr) {
     page = new CodePage(LocaleCodePageName());
-    g_code_page.store(page, std::memory_order_release);
+    current_.store(page, std::memory_order_release);
   }
   return *page;
 }
@@ -90,8 +89,9 @@ const CodePage& CodePage::System() {
 void SetCodePageForTesting(const QByteArray& name) {
   std::lock_guard<std::mutex> lock(g_code_page_mutex);
   // The previous page is kept alive: callers may still hold a reference.
-  g_code_page.store(new CodePage(name.isEmpty() ? LocaleCodePageName() : name),
-                    std::memory_order_release);
+  CodePage::current_.store(
+      new CodePage(name.isEmpty() ? LocaleCodePageName() : name),
+      std::memory_order_release);
 }
 
 int DecodeUtf8At(const unsigned char* data, qsizetype i, qsizetype end,

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <atomic>
 #include <memory>
 
 namespace albumhound {
@@ -21,8 +22,12 @@ class CodePage {
     kMultiByte,   // anything else, through QStringDecoder
   };
 
-  // The code page in force. Valid until the next SetCodePageForTesting.
-  static const CodePage& System();
+  // The code page in force. Valid until the next SetCodePageForTesting; a
+  // change gives a page at a new address, so callers may cache by address.
+  static const CodePage& System() {
+    const CodePage* page = current_.load(std::memory_order_acquire);
+    return page != nullptr ? *page : FirstSystem();
+  }
 
   const QByteArray& name() const { return name_; }
   Kind kind() const { return kind_; }
@@ -38,6 +43,10 @@ class CodePage {
   explicit CodePage(const QByteArray& name);
 
  private:
+  friend void SetCodePageForTesting(const QByteArray& name);
+  static const CodePage& FirstSystem();
+  static std::atomic<const CodePage*> current_;
+
   QByteArray name_;
   Kind kind_ = Kind::kUtf8;
   bool ascii_compatible_ = true;

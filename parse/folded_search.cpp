@@ -12,23 +12,47 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ALBUMHOUND_HAVE_AVX2 1
+#endif
 
 namespace albumhound {
+
+// Up to this many leading units form the byte prefix of a pattern.
+constexpr int kMaxPrefix = 16;
+
+// One byte test of the filter: the text byte at `offset` from a candidate
+// start, with `mask` OR-ed in, must equal `value`. The mask 0x20 lets one test
+// take both letter cases.
+struct Probe {
+  int offset = 0;
+  unsigned char mask = 0;
+  unsigned char value = 0;
+};
 
 // A pattern prepared for one code page: its folded units, the KMP failure
 // function and, for the skip loop, which bytes can begin its first unit.
 struct CompiledPattern {
   QByteArray bytes;
   const CodePage* page = nullptr;
+  FindFunction find = nullptr;
   std::vector<char16_t> units;
   std::vector<int> failure;
   std::array<bool, 256> may_start{};
   std::array<char16_t, 256> byte_units{};  // folded unit of a lone byte
   int only_start = -1;  // the one byte that may start a match, if just one
   // Bytes that the first `prefix` units must be, one or two each (letter
-  // case), when each of those units can come only from an ASCII byte.
+  // case), when each of those units can come only from one byte: in UTF-8 an
+  // ASCII byte that no longer character folds to.
   int prefix = 0;
-  std::array<std::array<unsigned char, 2>, 3> prefix_bytes{};
+  std::array<std::array<unsigned char, 2>, kMaxPrefix> prefix_bytes{};
+  // Tests on prefix bytes that every match passes; `span` is the offset of
+  // the last one.
+  int probe_count = 0;
+  std::array<Probe, 3> probes{};
+  int span = 0;
+  BytePattern bytes_pattern;
 };
 
 namespace {
@@ -68,6 +92,8 @@ void MarkUtf8Leads(char16_t unit, std::array<bool, 256>* may_start) {
     (*may_start)[u < 0x800 ? 0xC0 | (u >> 6) : 0xE0 | (u >> 12)] = true;
   }
 }
+
+FindFunction ChooseFind(const CompiledPattern& p);
 
 void Compile(const QByteArray& pattern, const CodePage& page,
              CompiledPattern* out) {
@@ -109,7 +135,7 @@ void Compile(const QByteArray& pattern, const CodePage& page,
   if (starts != 1) out->only_start = -1;
 
   out->prefix = 0;
-  for (int k = 0; k < m && k < 3; ++k) {
+  for (int k = 0; k < m && k < kMaxPrefix; ++k) {
     std::array<bool, 256> other{};
     if (page.kind() == CodePage::Kind::kUtf8) {
       MarkUtf8Leads(out->units[k], &other);
@@ -127,6 +153,42 @@ void Compile(const QByteArray& pattern, const CodePage& page,
     if (count == 0 || count > 2) break;
     if (count == 1) out->prefix_bytes[k][1] = out->prefix_bytes[k][0];
     out->prefix = k + 1;
+  }
+
+  // The filter tests the first and the last two prefix bytes that one test
+  // can take: first and last bytes tell tags like "</TD>" and "</TR>" apart.
+  std::vector<Probe> usable;
+  for (int k = 0; k < out->prefix; ++k) {
+    const unsigned char a = out->prefix_bytes[k][0];
+    const unsigned char b = out->prefix_bytes[k][1];
+    if (a == b) {
+      usable.push_back(Probe{k, 0, a});
+    } else if ((a ^ b) == 0x20) {
+      usable.push_back(Probe{k, 0x20, static_cast<unsigned char>(a | 0x20)});
+    }
+  }
+  std::vector<Probe> chosen = usable;
+  if (chosen.size() > 3) chosen = {chosen[0], chosen.end()[-2], chosen.back()};
+  out->probe_count = static_cast<int>(chosen.size());
+  std::copy(chosen.begin(), chosen.end(), out->probes.begin());
+  out->span = chosen.empty() ? 0 : chosen.back().offset;
+  out->find = ChooseFind(*out);
+
+  out->bytes_pattern = BytePattern();
+  if (page.kind() != CodePage::Kind::kMultiByte && m > 0 && m <= 8 &&
+      out->prefix == m && out->probe_count > 0 &&
+      static_cast<int>(usable.size()) == m) {
+    BytePattern& b = out->bytes_pattern;
+    b.length = m;
+    unsigned char keep[8] = {};
+    for (int k = 0; k < m; ++k) {
+      b.value_at[k] = usable[k].value;
+      b.mask_at[k] = usable[k].mask;
+      keep[k] = 0xFF;
+    }
+    std::memcpy(&b.value, b.value_at, 8);
+    std::memcpy(&b.mask, b.mask_at, 8);
+    std::memcpy(&b.keep, keep, 8);
   }
 }
 
@@ -265,71 +327,186 @@ inline qsizetype MatchAt(const unsigned char* data, qsizetype i, qsizetype n,
   return j;
 }
 
-// Whether the bytes at `at` are those of the pattern's ASCII prefix.
-inline bool PrefixAt(const unsigned char* data, qsizetype at,
+// Whether the probe bytes stand at `at`.
+template <int N>
+inline bool ProbesAt(const unsigned char* data, qsizetype at,
                      const CompiledPattern& p) {
-  for (int k = 0; k < p.prefix; ++k) {
-    const unsigned char byte = data[at + k];
-    if (byte != p.prefix_bytes[k][0] && byte != p.prefix_bytes[k][1]) {
-      return false;
-    }
+  for (int j = 0; j < N; ++j) {
+    const Probe& probe = p.probes[j];
+    if ((data[at + probe.offset] | probe.mask) != probe.value) return false;
   }
   return true;
 }
 
-// Finds the first place where the pattern's ASCII prefix of K bytes stands,
-// sixteen bytes at a time; only there is the whole pattern tried.
-template <int K>
-ByteMatch FindByPrefix(const unsigned char* data, qsizetype n,
-                       const CompiledPattern& p, bool utf8) {
-  qsizetype i = 0;
-#if defined(__SSE2__)
-  __m128i lower[K];
-  __m128i upper[K];
-  for (int j = 0; j < K; ++j) {
-    lower[j] = _mm_set1_epi8(static_cast<char>(p.prefix_bytes[j][0]));
-    upper[j] = _mm_set1_epi8(static_cast<char>(p.prefix_bytes[j][1]));
-  }
-  for (; i + 16 + K - 1 <= n; i += 16) {
-    __m128i hits = _mm_set1_epi8(-1);
-    for (int j = 0; j < K; ++j) {
-      const __m128i v =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + j));
-      hits = _mm_and_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(v, lower[j]),
-                                              _mm_cmpeq_epi8(v, upper[j])));
+// Tries the pattern at every start whose probe bytes stand there, one byte at
+// a time; for short texts and processors without a vector unit.
+template <int N>
+ByteMatch ProbeScalar(const unsigned char* data, qsizetype n,
+                      const CompiledPattern& p, bool utf8) {
+  const Probe& first = p.probes[0];
+  // A start needs its last probe byte inside the text.
+  const qsizetype starts = n - p.span;
+  for (qsizetype at = 0; at < starts; ++at) {
+    if (first.mask == 0) {
+      const void* hit =
+          std::memchr(data + at + first.offset, first.value, starts - at);
+      if (hit == nullptr) break;
+      at = static_cast<const unsigned char*>(hit) - data - first.offset;
     }
-    for (unsigned bits = _mm_movemask_epi8(hits); bits != 0; bits &= bits - 1) {
-      const qsizetype at = i + __builtin_ctz(bits);
-      const qsizetype end = MatchAt(data, at, n, p, utf8, K);
-      if (end >= 0) return ByteMatch{at, end};
-    }
-  }
-#endif
-  for (; i + K <= n; ++i) {
-    if (!PrefixAt(data, i, p)) continue;
-    const qsizetype end = MatchAt(data, i, n, p, utf8, K);
-    if (end >= 0) return ByteMatch{i, end};
+    if (!ProbesAt<N>(data, at, p)) continue;
+    const qsizetype end = MatchAt(data, at, n, p, utf8);
+    if (end >= 0) return ByteMatch{at, end};
   }
   return ByteMatch{};
 }
 
-// Short patterns: jump between the places where a match may begin and try the
-// pattern there. Costs at most the pattern length per character.
+// Tries the starts marked in `bits` (bit k: start `base` + k) in order.
+inline ByteMatch TryStarts(quint64 bits, qsizetype base,
+                           const unsigned char* data, qsizetype n,
+                           const CompiledPattern& p, bool utf8) {
+  for (; bits != 0; bits &= bits - 1) {
+    const qsizetype at = base + __builtin_ctzll(bits);
+    const qsizetype end = MatchAt(data, at, n, p, utf8);
+    if (end >= 0) return ByteMatch{at, end};
+  }
+  return ByteMatch{};
+}
+
+// The vector filters below take W starts per block and need n >= p.span + W.
+// Every match starts before n - p.span, as its prefix bytes are in the text,
+// so the last block is moved back to end there; it skips the starts that the
+// block before it has tried.
+
+#if defined(__SSE2__)
+// The probes spread over vector lanes; written out per probe so that they
+// stay in registers.
+struct Sse2Probes {
+  explicit Sse2Probes(const unsigned char* data, const CompiledPattern& p) {
+    for (int j = 0; j < 3; ++j) {
+      mask[j] = _mm_set1_epi8(static_cast<char>(p.probes[j].mask));
+      value[j] = _mm_set1_epi8(static_cast<char>(p.probes[j].value));
+      at[j] = data + p.probes[j].offset;
+    }
+  }
+  __m128i Test(int j, qsizetype i) const {
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at[j] + i));
+    return _mm_cmpeq_epi8(_mm_or_si128(v, mask[j]), value[j]);
+  }
+  // Bit k: start i + k passes the first N probes.
+  template <int N>
+  quint64 Block(qsizetype i) const {
+    __m128i hits = Test(0, i);
+    if constexpr (N >= 2) hits = _mm_and_si128(hits, Test(1, i));
+    if constexpr (N >= 3) hits = _mm_and_si128(hits, Test(2, i));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  }
+  __m128i mask[3];
+  __m128i value[3];
+  const unsigned char* at[3];
+};
+
+template <int N>
+ByteMatch ProbeSse2(const unsigned char* data, qsizetype n,
+                    const CompiledPattern& p, bool utf8) {
+  const Sse2Probes probes(data, p);
+  const qsizetype last = n - p.span - 16;
+  qsizetype i = 0;
+  for (; i <= last; i += 16) {
+    if (const quint64 bits = probes.Block<N>(i)) {
+      const ByteMatch found = TryStarts(bits, i, data, n, p, utf8);
+      if (found.begin >= 0) return found;
+    }
+  }
+  if (i == last + 16) return ByteMatch{};
+  return TryStarts(probes.Block<N>(last) & (~quint64{0} << (i - last)), last,
+                   data, n, p, utf8);
+}
+#endif
+
+#if defined(ALBUMHOUND_HAVE_AVX2)
+#define ALBUMHOUND_AVX2 __attribute__((target("avx2"), always_inline)) inline
+struct Avx2Probes {
+  ALBUMHOUND_AVX2 explicit Avx2Probes(const unsigned char* data,
+                                      const CompiledPattern& p) {
+    for (int j = 0; j < 3; ++j) {
+      mask[j] = _mm256_set1_epi8(static_cast<char>(p.probes[j].mask));
+      value[j] = _mm256_set1_epi8(static_cast<char>(p.probes[j].value));
+      at[j] = data + p.probes[j].offset;
+    }
+  }
+  ALBUMHOUND_AVX2 __m256i Test(int j, qsizetype i) const {
+    const __m256i v =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at[j] + i));
+    return _mm256_cmpeq_epi8(_mm256_or_si256(v, mask[j]), value[j]);
+  }
+  template <int N>
+  ALBUMHOUND_AVX2 quint64 Block(qsizetype i) const {
+    __m256i hits = Test(0, i);
+    if constexpr (N >= 2) hits = _mm256_and_si256(hits, Test(1, i));
+    if constexpr (N >= 3) hits = _mm256_and_si256(hits, Test(2, i));
+    return static_cast<unsigned>(_mm256_movemask_epi8(hits));
+  }
+  __m256i mask[3];
+  __m256i value[3];
+  const unsigned char* at[3];
+};
+#undef ALBUMHOUND_AVX2
+
+template <int N>
+__attribute__((target("avx2"))) ByteMatch ProbeAvx2(const unsigned char* data,
+                                                    qsizetype n,
+                                                    const CompiledPattern& p,
+                                                    bool utf8) {
+  const Avx2Probes probes(data, p);
+  const qsizetype last = n - p.span - 32;
+  qsizetype i = 0;
+  for (; i <= last; i += 32) {
+    if (const quint64 bits = probes.Block<N>(i)) {
+      const ByteMatch found = TryStarts(bits, i, data, n, p, utf8);
+      if (found.begin >= 0) return found;
+    }
+  }
+  if (i == last + 32) return ByteMatch{};
+  return TryStarts(probes.Block<N>(last) & (~quint64{0} << (i - last)), last,
+                   data, n, p, utf8);
+}
+#endif
+
+// Patterns with a byte prefix: only starts that pass the probes are tried.
+template <int N>
+ByteMatch FindByProbes(QByteArrayView text, const CompiledPattern& p) {
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  const qsizetype n = text.size();
+  const bool utf8 = p.page->kind() == CodePage::Kind::kUtf8;
+#if defined(ALBUMHOUND_HAVE_AVX2)
+  if (internal::simd_level == SimdLevel::kAvx2 && n >= p.span + 32) {
+    return ProbeAvx2<N>(data, n, p, utf8);
+  }
+#endif
+#if defined(__SSE2__)
+  if (internal::simd_level != SimdLevel::kScalar && n >= p.span + 16) {
+    return ProbeSse2<N>(data, n, p, utf8);
+  }
+#endif
+  return ProbeScalar<N>(data, n, p, utf8);
+}
+
+// A pattern of one byte that has no other form, such as ">".
+ByteMatch FindOneByte(QByteArrayView text, const CompiledPattern& p) {
+  const void* hit = std::memchr(text.data(), p.prefix_bytes[0][0], text.size());
+  if (hit == nullptr) return ByteMatch{};
+  const qsizetype at = static_cast<const char*>(hit) - text.data();
+  return ByteMatch{at, at + 1};
+}
+
+// Short patterns without a byte prefix: jump between the places where a
+// match may begin and try the pattern there. Costs at most the pattern length
+// per character.
 ByteMatch FindShort(QByteArrayView text, const CompiledPattern& p) {
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const qsizetype n = text.size();
   const bool utf8 = p.page->kind() == CodePage::Kind::kUtf8;
-  // A prefix byte is ASCII, so in UTF-8 it always starts a character.
-  switch (p.prefix) {
-    case 1:
-      return FindByPrefix<1>(data, n, p, utf8);
-    case 2:
-      return FindByPrefix<2>(data, n, p, utf8);
-    case 3:
-      return FindByPrefix<3>(data, n, p, utf8);
-    default:
-      break;
-  }
   qsizetype i = 0;
   while (i < n) {
     if (p.only_start >= 0) {
@@ -345,6 +522,10 @@ ByteMatch FindShort(QByteArrayView text, const CompiledPattern& p) {
     i += utf8 && data[i] >= 0x80 ? DecodeFolded(data, i, n, p, utf8).length : 1;
   }
   return ByteMatch{};
+}
+
+ByteMatch FindEmpty(QByteArrayView, const CompiledPattern&) {
+  return ByteMatch{0, 0};
 }
 
 ByteMatch FindMultiByte(QByteArrayView text, const CompiledPattern& p) {
@@ -365,34 +546,80 @@ ByteMatch FindMultiByte(QByteArrayView text, const CompiledPattern& p) {
   return ByteMatch{};
 }
 
-ByteMatch Find(QByteArrayView text, const CompiledPattern& p) {
-  if (p.units.empty()) return ByteMatch{0, 0};
-  if (p.page->kind() == CodePage::Kind::kMultiByte) {
-    return FindMultiByte(text, p);
+FindFunction ChooseFind(const CompiledPattern& p) {
+  if (p.units.empty()) return FindEmpty;
+  if (p.page->kind() == CodePage::Kind::kMultiByte) return FindMultiByte;
+  if (p.units.size() > kShortPattern) return FindUtf8OrSingle;
+  if (p.units.size() == 1 && p.prefix == 1 &&
+      p.prefix_bytes[0][0] == p.prefix_bytes[0][1]) {
+    return FindOneByte;
   }
-  if (p.units.size() <= kShortPattern) return FindShort(text, p);
-  return FindUtf8OrSingle(text, p);
+  switch (p.probe_count) {
+    case 1:
+      return FindByProbes<1>;
+    case 2:
+      return FindByProbes<2>;
+    case 3:
+      return FindByProbes<3>;
+    default:
+      return FindShort;
+  }
+}
+
+SimdLevel DetectSimdLevel() {
+#if defined(ALBUMHOUND_HAVE_AVX2)
+  // Also false when the system does not save the wide registers.
+  if (__builtin_cpu_supports("avx2")) return SimdLevel::kAvx2;
+#endif
+#if defined(__SSE2__)
+  return SimdLevel::kSse2;
+#else
+  return SimdLevel::kScalar;
+#endif
 }
 
 }  // namespace
+
+namespace internal {
+// Zero-initialized to kScalar, which is exact, should a search run before
+// this file's initializers.
+SimdLevel simd_level = SupportedSimdLevel();
+}  // namespace internal
+
+SimdLevel SupportedSimdLevel() {
+  static const SimdLevel level = DetectSimdLevel();
+  return level;
+}
+
+void SetSimdLevelForTesting(SimdLevel level) {
+  internal::simd_level = std::min(level, SupportedSimdLevel());
+}
 
 FoldedPattern::FoldedPattern(const QByteArray& bytes) : bytes_(bytes) {}
 
 FoldedPattern::~FoldedPattern() = default;
 
-const CompiledPattern& FoldedPattern::Compiled() const {
+void FoldedPattern::Prepare() const {
   const CodePage& page = CodePage::System();
   if (!compiled_) compiled_ = std::make_unique<CompiledPattern>();
-  if (compiled_->page != &page) Compile(bytes_, page, compiled_.get());
-  return *compiled_;
+  Compile(bytes_, page, compiled_.get());
+  page_ = &page;
+  find_ = compiled_->find;
+  bytes_pattern_ = compiled_->bytes_pattern;
 }
 
-ByteMatch FindFolded(QByteArrayView text, const FoldedPattern& pattern) {
-  return Find(text, pattern.Compiled());
+ByteMatch FoldedPattern::FindFar(QByteArrayView text) const {
+  // Every start whose whole run lies in the first kNearby bytes was tried; a
+  // byte pattern matches the same bytes wherever the text begins.
+  const qsizetype from = kNearby - bytes_pattern_.length + 1;
+  const ByteMatch far = find_(text.sliced(from), *compiled_);
+  if (far.begin < 0) return far;
+  return ByteMatch{far.begin + from, far.end + from};
 }
 
 ByteMatch FindFolded(QByteArrayView text, const QByteArray& pattern) {
-  return Find(text, Lookup(pattern));
+  const CompiledPattern& p = Lookup(pattern);
+  return p.find(text, p);
 }
 
 }  // namespace albumhound

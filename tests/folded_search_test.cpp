@@ -1,0 +1,210 @@
+#include "parse/folded_search.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QRandomGenerator>
+#include <ostream>
+#include <vector>
+
+#include "common/code_page.h"
+#include "common/text.h"
+#include "support/case_name.h"
+
+namespace albumhound {
+namespace {
+
+// One folded unit of the text and the bytes of the character it came from.
+struct Unit {
+  char16_t folded;
+  qsizetype begin;
+  qsizetype end;
+};
+
+// Decodes character by character and searches naively: slow, but plainly
+// what FindFolded promises.
+ByteMatch ReferenceFind(const QByteArray& text, const QByteArray& pattern) {
+  const CodePage& page = CodePage::System();
+  const auto* data = reinterpret_cast<const unsigned char*>(text.constData());
+  std::vector<Unit> units;
+  for (qsizetype i = 0; i < text.size();) {
+    qsizetype length = 1;
+    QString wide;
+    if (page.kind() == CodePage::Kind::kUtf8) {
+      char32_t cp;
+      length = DecodeUtf8At(data, i, text.size(), &cp);
+      wide = QString::fromUcs4(&cp, 1);
+    } else {
+      wide = page.ToWide(text.sliced(i, 1));
+    }
+    for (QChar c : wide)
+      units.push_back({FoldUnit(c.unicode()), i, i + length});
+    i += length;
+  }
+  const QString folded = FoldCase(page.ToWide(pattern));
+  if (folded.isEmpty()) return {0, 0};
+  for (size_t s = 0; s + folded.size() <= units.size(); ++s) {
+    bool same = true;
+    for (qsizetype k = 0; k < folded.size() && same; ++k) {
+      same = units[s + k].folded == folded[k].unicode();
+    }
+    if (same) return {units[s].begin, units[s + folded.size() - 1].end};
+  }
+  return {};
+}
+
+struct Setting {
+  const char* name;
+  const char* code_page;
+  SimdLevel level;
+};
+
+void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
+
+// Every case runs under one code page and one filter width.
+class FoldedSearchTest : public ::testing::TestWithParam<Setting> {
+ protected:
+  void SetUp() override {
+    SetCodePageForTesting(GetParam().code_page);
+    SetSimdLevelForTesting(GetParam().level);
+  }
+  void TearDown() override {
+    SetSimdLevelForTesting(SupportedSimdLevel());
+    SetCodePageForTesting(QByteArray());
+  }
+
+  // Both ways in: a prepared pattern and a plain one.
+  void ExpectFound(const QByteArray& text, const QByteArray& pattern) {
+    const ByteMatch expected = ReferenceFind(text, pattern);
+    const FoldedPattern prepared(pattern);
+    for (const ByteMatch actual :
+         {FindFolded(text, prepared), FindFolded(text, pattern)}) {
+      ASSERT_EQ(actual.begin, expected.begin)
+          << text.toHex().constData() << " / " << pattern.toHex().constData();
+      ASSERT_EQ(actual.end, expected.end)
+          << text.toHex().constData() << " / " << pattern.toHex().constData();
+    }
+  }
+};
+
+// The readers' patterns in texts long enough for every block width and for
+// the hand-over after the first bytes, among decoys that share their first
+// and last bytes.
+TEST_P(FoldedSearchTest, ReaderPatternsInLongTextsMatchReference) {
+  const QList<QByteArray> patterns = {
+      "<TABLE", "</TABLE>", "<TR",   "</TR>",    "<TD",        "</TD>",
+      ">",      "Tracks:",  "Year:", "Disc-ID:", "Total time:"};
+  const QList<QByteArray> pieces = {"<td>",
+                                    "</td>",
+                                    "</tr>",
+                                    "</TR >",
+                                    "<tAbLe x=1>",
+                                    "</table>",
+                                    "<a href=\"x\">",
+                                    "</a>",
+                                    "Track",
+                                    "tracks:",
+                                    "DISC-id:",
+                                    "year :",
+                                    "\xC3\xA4",
+                                    "\xC4\xB1",
+                                    "\xFF",
+                                    "\xE2\x82",
+                                    "\xF0\x9F\x98\x80",
+                                    " ",
+                                    "abcdefghij",
+                                    "\xCF\xF0\xE8",
+                                    "<",
+                                    ">",
+                                    "</T",
+                                    "D>"};
+  QRandomGenerator random(1207);
+  for (int round = 0; round < 1500; ++round) {
+    QByteArray text;
+    const int target = random.bounded(700);
+    while (text.size() < target) {
+      text += pieces[random.bounded(int(pieces.size()))];
+    }
+    ExpectFound(text, patterns[random.bounded(int(patterns.size()))]);
+  }
+}
+
+// Random patterns of up to ten bytes, so that prefixes stop at every kind of
+// byte (a letter that a character outside ASCII folds to, bytes of UTF-8
+// sequences, lone high bytes).
+TEST_P(FoldedSearchTest, RandomPatternsMatchReference) {
+  const QByteArray alphabet(
+      "aAiIsStTdD<>/:- \xC3\xA4\x84\xC4\xB1\xC5\xBF\xE0\xCF\xE2\x82\xAC\xF0"
+      "\x9F\x98\x80\xFF");
+  QRandomGenerator random(99);
+  for (int round = 0; round < 4000; ++round) {
+    QByteArray text;
+    const int length = random.bounded(120);
+    for (int i = 0; i < length; ++i) {
+      text.append(alphabet[random.bounded(int(alphabet.size()))]);
+    }
+    QByteArray pattern;
+    const int pattern_length = 1 + random.bounded(10);
+    for (int i = 0; i < pattern_length; ++i) {
+      pattern.append(alphabet[random.bounded(int(alphabet.size()))]);
+    }
+    // Half the time the pattern is in the text, with its letter case turned.
+    if (round % 2 == 0 && !text.isEmpty()) {
+      QByteArray copy = pattern;
+      for (char& c : copy) {
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+      }
+      text.insert(random.bounded(int(text.size())), copy);
+    }
+    ExpectFound(text, pattern);
+  }
+}
+
+// A match at every offset of texts whose lengths straddle the block sizes and
+// the first bytes searched inline; the filler is near misses only.
+TEST_P(FoldedSearchTest, FindsMatchAtEveryOffsetAndLength) {
+  for (const QByteArray& pattern : {QByteArray("</td>"), QByteArray(">"),
+                                    QByteArray("<TABLE"), QByteArray("ab")}) {
+    for (int n : {0,  1,  4,  5,  15, 16,  17,  20,  31,  32,  33,
+                  36, 47, 63, 64, 65, 255, 256, 257, 260, 300, 520}) {
+      QByteArray filler;
+      while (filler.size() < n) filler += "</tr></T<tabl b";
+      filler.truncate(n);
+      ExpectFound(filler, pattern);
+      for (int at = 0; at + pattern.size() <= n; ++at) {
+        QByteArray text = filler;
+        text.replace(at, pattern.size(), pattern.toUpper());
+        ExpectFound(text, pattern);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, FoldedSearchTest,
+    ::testing::Values(Setting{"Utf8Avx2", "UTF-8", SimdLevel::kAvx2},
+                      Setting{"Utf8Sse2", "UTF-8", SimdLevel::kSse2},
+                      Setting{"Utf8Scalar", "UTF-8", SimdLevel::kScalar},
+                      Setting{"Cp1251Avx2", "windows-1251", SimdLevel::kAvx2},
+                      Setting{"Cp1251Sse2", "windows-1251", SimdLevel::kSse2},
+                      Setting{"Cp1251Scalar", "windows-1251",
+                              SimdLevel::kScalar}),
+    testing::CaseName());
+
+// A pattern prepared under one code page is prepared again under another.
+TEST(FoldedPatternTest, FollowsCodePageChange) {
+  // UTF-8 reads both as one Cyrillic letter each, lower and upper case;
+  // windows-1251 reads two different pairs of letters.
+  const FoldedPattern pattern("\xD0\x9F");
+  const QByteArray text("\xD0\xBF");
+  SetCodePageForTesting("UTF-8");
+  EXPECT_EQ(FindFolded(text, pattern).end, 2);
+  SetCodePageForTesting("windows-1251");
+  EXPECT_EQ(FindFolded(text, pattern).begin, -1);
+  SetCodePageForTesting("UTF-8");
+  EXPECT_EQ(FindFolded(text, pattern).end, 2);
+  SetCodePageForTesting(QByteArray());
+}
+
+}  // namespace
+}  // namespace albumhound
