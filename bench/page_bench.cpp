@@ -7,7 +7,7 @@
 
 #include "bench/bench_window.h"
 #include "bench/literal_cut.h"
-#include "parse/html_readers.h"
+#include "parse/album_reader.h"
 #include "parse/result_list.h"
 
 namespace albumhound::bench {
@@ -32,12 +32,7 @@ void ReadPage(BenchWindow& window, QByteArray page) {
   ReadPageCount(page);
   QByteArrayView view = page;
   for (int i = 0; i < 10 && run.KeepParsing; ++i) {
-    AlbumEntry album;
-    const AlbumBlock block =
-        HtmlReaders<Cutter>::ReadAlbumBlock(view, &album, kMaxTrackCount);
-    if (block == AlbumBlock::kNone) continue;
-    window.SetStatusText(FoundStatus(album.Title));
-    if (block == AlbumBlock::kComplete) AddAlbum(window, run, album);
+    ParseNextAlbumWith<Cutter>(window, run, view);
   }
 }
 

@@ -13,6 +13,14 @@
 #include <emmintrin.h>
 #endif
 
+// Each reader's cuts get their own copy, so that the branches of each learn
+// their own pattern.
+#if defined(__GNUC__)
+#define ALBUMHOUND_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define ALBUMHOUND_ALWAYS_INLINE inline
+#endif
+
 namespace albumhound {
 
 // Where a case-insensitive pattern occurs in 8-bit text: the byte range of the
@@ -93,8 +101,8 @@ class FoldedPattern {
   mutable std::unique_ptr<CompiledPattern> compiled_;
 };
 
-inline ByteMatch FoldedPattern::FindBytes(QByteArrayView text,
-                                          const BytePattern& b) {
+ALBUMHOUND_ALWAYS_INLINE ByteMatch
+FoldedPattern::FindBytes(QByteArrayView text, const BytePattern& b) {
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const qsizetype n = text.size();
   const int last = b.length - 1;

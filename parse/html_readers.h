@@ -13,7 +13,6 @@
 
 #include "common/text.h"
 #include "parse/album_details.h"
-#include "parse/album_entry.h"
 #include "parse/folded_search.h"
 #include "parse/html_text.h"
 
@@ -56,12 +55,13 @@ inline QByteArrayView TrimView(QByteArrayView text) {
   return text.sliced(begin, end - begin);
 }
 
-// How far ReadAlbumBlock got.
-enum class AlbumBlock {
-  kNone,         // no heading: nothing to show
-  kHeadingOnly,  // heading read, but no usable details: nothing to add
-  kComplete,     // everything read: the album is to be added
-};
+// StripCellTags of `cell` into `out`, whose storage is reused.
+void StripCellTagsInto(QByteArrayView cell, QByteArray* out);
+// The trimmed plain text of a raw cell, in wide form: ToWide(TrimText(
+// StripCellTags(cell))), cut before its first `stop` byte when one is given.
+QString CellText(QByteArrayView cell, char stop = '\0');
+// TrimText(StripCellTags(cell)).
+QByteArray CellBytes(QByteArrayView cell);
 
 template <typename Cutter>
 struct HtmlReaders {
@@ -73,15 +73,22 @@ struct HtmlReaders {
   }
 
   static QByteArray NextOuterTable(QByteArrayView& text) {
+    QByteArray both;
+    NextOuterTableInto(text, &both);
+    return both;
+  }
+
+  // NextOuterTable into `out`, whose storage is reused.
+  static void NextOuterTableInto(QByteArrayView& text, QByteArray* out) {
     const Patterns& p = Get();
     Cutter::Drop(text, p.table_open);
     Cutter::Drop(text, p.tag_end);
     const QByteArrayView inner = Cutter::Cut(text, p.table_close);
     const QByteArrayView outer = Cutter::Cut(text, p.table_close);
-    QByteArray both(inner.size() + outer.size(), Qt::Uninitialized);
-    std::copy(inner.begin(), inner.end(), both.begin());
-    std::copy(outer.begin(), outer.end(), both.begin() + inner.size());
-    return both;
+    out->resize(inner.size() + outer.size());
+    char* at = out->data();
+    std::copy(inner.begin(), inner.end(), at);
+    std::copy(outer.begin(), outer.end(), at + inner.size());
   }
 
   static QByteArrayView NextRow(QByteArrayView& text) {
@@ -92,10 +99,15 @@ struct HtmlReaders {
   }
 
   static QByteArray NextCell(QByteArrayView& text) {
+    return StripCellTags(NextCellMarkup(text));
+  }
+
+  // NextCell before the tags are stripped: the cell's raw content.
+  static QByteArrayView NextCellMarkup(QByteArrayView& text) {
     const Patterns& p = Get();
     Cutter::Drop(text, p.cell_open);
     Cutter::Drop(text, p.tag_end);
-    return StripCellTags(Cutter::Cut(text, p.cell_close));
+    return Cutter::Cut(text, p.cell_close);
   }
 
   // The first word after `label` in `cell` (the whole cell when the label is
@@ -117,7 +129,8 @@ struct HtmlReaders {
     values->TotalTime = LabelValue(cell, p.total_time);
     values->Year = LabelValue(cell, p.year);
     values->Genre = LabelValue(cell, p.disc_id);
-    NextCell(details);
+    // Only skipped: what these hold is never read.
+    NextCellMarkup(details);
     NextRow(details);
     return true;
   }
@@ -134,36 +147,22 @@ struct HtmlReaders {
     return entry;
   }
 
-  // Reads the heading and details table of the next album from `page`.
-  static AlbumBlock ReadAlbumBlock(QByteArrayView& page, AlbumEntry* album,
-                                   int max_tracks) {
+  // Reads the heading table of the next album: artist and title, trimmed.
+  // False when the heading cell is empty.
+  static bool ReadHeading(QByteArrayView& page, QByteArray* artist,
+                          QByteArray* title) {
     QByteArrayView table = NextTable(page);
     QByteArray cell = NextCell(table);
-    if (TrimView(cell).isEmpty()) return AlbumBlock::kNone;
+    if (TrimView(cell).isEmpty()) return false;
     const qsizetype slash = cell.indexOf('/');
     if (slash < 0) {
-      album->Artist = TrimOwn(std::move(cell));
+      *artist = TrimOwn(std::move(cell));
+      *title = QByteArray();
     } else {
-      album->Artist = TrimView(QByteArrayView(cell).first(slash)).toByteArray();
-      album->Title =
-          TrimView(QByteArrayView(cell).sliced(slash + 1)).toByteArray();
+      *artist = TrimView(QByteArrayView(cell).first(slash)).toByteArray();
+      *title = TrimView(QByteArrayView(cell).sliced(slash + 1)).toByteArray();
     }
-    const QByteArray details_table = NextOuterTable(page);
-    QByteArrayView details = details_table;
-    AlbumDetails values;
-    if (!ReadAlbumDetails(details, &values)) return AlbumBlock::kHeadingOnly;
-    album->TrackCount = TextToInt(values.TrackCount);
-    album->TotalTime = values.TotalTime;
-    album->Year = values.Year;
-    album->Genre = values.Genre;
-    if (album->TrackCount == 0 || album->TrackCount > max_tracks) {
-      return AlbumBlock::kHeadingOnly;
-    }
-    if (album->TrackCount > 0) album->Tracks.reserve(album->TrackCount);
-    for (int i = 0; i < album->TrackCount; ++i) {
-      album->Tracks.append(ReadTrackRow(details));
-    }
-    return AlbumBlock::kComplete;
+    return true;
   }
 
  private:

@@ -1,6 +1,8 @@
 #include "parse/html_text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "common/code_page.h"
 #include "parse/folded_search.h"
@@ -60,29 +62,39 @@ QByteArray StripTags(const QString& fragment) {
   return result;
 }
 
-QByteArray StripCellTags(QByteArrayView cell) {
-  const CodePage& page = CodePage::System();
-  const auto* data = reinterpret_cast<const unsigned char*>(cell.data());
-  const qsizetype size = cell.size();
-  bool ascii = page.ascii_compatible();
-  if (ascii) {
-    // Eight bytes at a time: any high bit means a byte outside ASCII.
-    quint64 high = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-      quint64 word;
-      std::memcpy(&word, data + i, 8);
-      high |= word;
-    }
-    for (; i < size; ++i) high |= data[i];
-    ascii = (high & 0x8080808080808080ULL) == 0;
+namespace {
+
+bool IsAscii(const unsigned char* data, qsizetype size) {
+  // Eight bytes at a time: any high bit means a byte outside ASCII.
+  quint64 high = 0;
+  qsizetype i = 0;
+  for (; i + 8 <= size; i += 8) {
+    quint64 word;
+    std::memcpy(&word, data + i, 8);
+    high |= word;
   }
-  if (!ascii) return StripTags(page.ToWide(cell));
-  // Byte for byte the same as the wide form: every byte is one character.
-  // Each run gains one blank, and every closed tag drops at least two bytes,
-  // so the result is at most one byte longer than the cell.
-  QByteArray result(size + 1, Qt::Uninitialized);
-  char* out = result.data();
+  for (; i < size; ++i) high |= data[i];
+  return (high & 0x8080808080808080ULL) == 0;
+}
+
+// Whether every byte sequence is a character that UTF-8 decoding keeps, so
+// that the text comes back unchanged from its wide form.
+bool KeepsUtf8(const unsigned char* data, qsizetype size) {
+  if (IsAscii(data, size)) return true;
+  for (qsizetype i = 0; i < size;) {
+    char32_t cp;
+    const int length = DecodeUtf8At(data, i, size, &cp);
+    if (cp == 0xFFFD && length == 1) return false;  // a bad byte
+    i += length;
+  }
+  return true;
+}
+
+// StripTags on the bytes themselves; `out` must hold size + 1 bytes (each run
+// gains one blank, and every closed tag drops at least two bytes). Returns
+// the length written.
+qsizetype StripBytes(const unsigned char* data, qsizetype size, char* out) {
+  char* const start = out;
   qsizetype at = 0;
   while (at < size) {
     const void* found = std::memchr(data + at, '<', size - at);
@@ -96,8 +108,84 @@ QByteArray StripCellTags(QByteArrayView cell) {
     if (closing == nullptr) break;  // an unclosed tag swallows the rest
     at = static_cast<const unsigned char*>(closing) - data + 1;
   }
-  result.truncate(out - result.constData());
+  return out - start;
+}
+
+// Strips `cell` into `out` (room for size + 1 bytes) when the bytes give the
+// same result as the wide form: returns the length, or -1 when the cell must
+// go through StripTags of its wide form.
+//
+// In UTF-8 an ASCII byte is always a character of its own and every other
+// byte decodes to a unit outside ASCII, so the tags are where the bytes say;
+// runs of whole characters come back unchanged. A single-byte page is taken
+// byte for byte only when the whole cell is ASCII.
+qsizetype StripByBytes(const CodePage& page, QByteArrayView cell, char* out) {
+  const auto* data = reinterpret_cast<const unsigned char*>(cell.data());
+  if (page.kind() == CodePage::Kind::kUtf8) {
+    const qsizetype length = StripBytes(data, cell.size(), out);
+    return KeepsUtf8(reinterpret_cast<const unsigned char*>(out), length)
+               ? length
+               : -1;
+  }
+  if (page.ascii_compatible() && IsAscii(data, cell.size())) {
+    return StripBytes(data, cell.size(), out);
+  }
+  return -1;
+}
+
+// Storage for stripped cells that are only an intermediate.
+char* Scratch(qsizetype size) {
+  thread_local std::unique_ptr<char[]> buffer;
+  thread_local qsizetype capacity = 0;
+  if (size > capacity) {
+    capacity = std::max(size, 2 * capacity);
+    buffer = std::make_unique<char[]>(capacity);
+  }
+  return buffer.get();
+}
+
+}  // namespace
+
+void StripCellTagsInto(QByteArrayView cell, QByteArray* out) {
+  const CodePage& page = CodePage::System();
+  out->resize(cell.size() + 1);
+  const qsizetype length = StripByBytes(page, cell, out->data());
+  if (length >= 0) {
+    out->truncate(length);
+  } else {
+    *out = StripTags(page.ToWide(cell));
+  }
+}
+
+QByteArray StripCellTags(QByteArrayView cell) {
+  QByteArray result;
+  StripCellTagsInto(cell, &result);
   return result;
+}
+
+QString CellText(QByteArrayView cell, char stop) {
+  const CodePage& page = CodePage::System();
+  char* buffer = Scratch(cell.size() + 1);
+  const qsizetype length = StripByBytes(page, cell, buffer);
+  QByteArray wide_way;
+  QByteArrayView text(buffer, length);
+  if (length < 0) {
+    wide_way = StripTags(page.ToWide(cell));
+    text = wide_way;
+  }
+  if (stop != '\0') {
+    const qsizetype at = text.indexOf(stop);
+    if (at >= 0) text = text.first(at);
+  }
+  return page.ToWide(TrimView(text));
+}
+
+QByteArray CellBytes(QByteArrayView cell) {
+  const CodePage& page = CodePage::System();
+  char* buffer = Scratch(cell.size() + 1);
+  const qsizetype length = StripByBytes(page, cell, buffer);
+  if (length < 0) return TrimOwn(StripTags(page.ToWide(cell)));
+  return TrimView(QByteArrayView(buffer, length)).toByteArray();
 }
 
 QByteArray TrimText(const QByteArray& text) {

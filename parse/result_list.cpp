@@ -1,9 +1,12 @@
 #include "parse/result_list.h"
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "common/code_page.h"
 #include "common/text.h"
+#include "parse/album_reader.h"
 #include "parse/html_readers.h"
 #include "parse/html_text.h"
 #include "parse/result_filter.h"
@@ -31,38 +34,46 @@ void AttachInfo(CatalogueTree& tree, CatalogueNode* node,
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Position of the first exact occurrence of `marker`, or -1. The standard
+// search jumps between occurrences of the marker's first byte.
+qsizetype IndexOf(const QByteArray& page, std::string_view marker) {
+  const size_t at =
+      std::string_view(page.constData(), page.size()).find(marker);
+  return at == std::string_view::npos ? -1 : static_cast<qsizetype>(at);
+}
+
 }  // namespace
 
 bool SkipToList(QByteArray& page) {
-  static const QByteArray marker = QByteArrayLiteral("One list");
-  const qsizetype at = page.indexOf(marker);
+  constexpr std::string_view marker = "One list";
+  const qsizetype at = IndexOf(page, marker);
   if (at < 0) return false;
-  page.remove(0, qMin(page.size(), at + marker.size() + 1));
+  page.remove(0, qMin(page.size(), at + qsizetype(marker.size()) + 1));
   return true;
 }
 
 int ReadResultCount(QByteArray& page) {
-  static const QByteArray marker =
-      QByteArrayLiteral(" result(s) found displayed on");
-  const qsizetype at = page.indexOf(marker);
+  constexpr std::string_view marker = " result(s) found displayed on";
+  const qsizetype at = IndexOf(page, marker);
   if (at < 0) return 0;
   // Walk back from the marker's leading blank over blanks and digits.
+  const char* data = page.constData();
   qsizetype stop = at;
-  while (stop >= 0 && (page[stop] == ' ' || IsDigit(page[stop]))) --stop;
+  while (stop >= 0 && (data[stop] == ' ' || IsDigit(data[stop]))) --stop;
   int count = 0;
   if (stop >= 0) {
     count = TextToInt(TrimView(QByteArrayView(page).sliced(stop + 1)));
   }
-  page.remove(0, at + marker.size());
+  page.remove(0, at + qsizetype(marker.size()));
   return count;
 }
 
 int ReadPageCount(QByteArray& page) {
-  static const QByteArray marker = QByteArrayLiteral("page(s).");
-  const qsizetype at = page.indexOf(marker);
+  constexpr std::string_view marker = "page(s).";
+  const qsizetype at = IndexOf(page, marker);
   if (at < 0) return 0;
   const int pages = TextToInt(TrimView(QByteArrayView(page).first(at)));
-  page.remove(0, at + marker.size());
+  page.remove(0, at + qsizetype(marker.size()));
   return pages;
 }
 
@@ -71,52 +82,99 @@ QString FoundStatus(const QByteArray& title) {
 }
 
 void ParseNextAlbum(SearchWindow& window, SearchRun& run, QByteArray& page) {
-  AlbumEntry album;
   QByteArrayView view = page;
-  const AlbumBlock block =
-      HtmlReaders<FastCut>::ReadAlbumBlock(view, &album, kMaxTrackCount);
+  ParseNextAlbumWith<FastCut>(window, run, view);
   page.remove(0, page.size() - view.size());
-  if (block == AlbumBlock::kNone) return;
-  window.SetStatusText(FoundStatus(album.Title));
-  if (block == AlbumBlock::kComplete) AddAlbum(window, run, album);
 }
 
-void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
-  CatalogueTree& tree = window.Tree();
-  CatalogueNode* artist = FindArtistNode(tree, album.Artist);
-  if (artist == nullptr) {
-    artist = tree.InsertNode(nullptr);
-    AttachInfo(tree, artist, album.Artist);
+AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
+                            const QByteArray& title,
+                            const AlbumDetails& values) {
+  AlbumNodes nodes;
+  nodes.artist = FindArtistNode(tree, artist);
+  if (nodes.artist == nullptr) {
+    nodes.artist = tree.InsertNode(nullptr);
+    AttachInfo(tree, nodes.artist, artist);
   }
   // An existing artist shows the spelling of its newest album; its record
   // keeps the first one.
-  tree.SetCell(artist, kName, ToWide(album.Artist));
+  tree.SetCell(nodes.artist, kName, ToWide(artist));
 
-  CatalogueNode* node = tree.InsertNode(artist);
-  AttachInfo(tree, node, album.Title);
-  tree.SetCell(node, kName, ToWide(album.Title));
-  tree.SetCell(node, kYearNumber,
-               TextToInt(album.Year) >= 1 ? ToWide(album.Year) : QString());
-  tree.SetCell(node, kTime, ToWide(album.TotalTime));
-  tree.SetCell(node, kGenre, ToWide(album.Genre));
-
-  for (const TrackEntry& track : album.Tracks) {
-    CatalogueNode* item = tree.InsertNode(node);
-    tree.SetCell(item, kYearNumber, ToWide(track.Number));
-    AttachInfo(tree, item, track.Title);
-    tree.SetCell(item, kName, ToWide(track.Title));
-    tree.SetCell(item, kTime, ToWide(track.Time));
-  }
-
-  ApplyWordTest(window, run, window.IsArtistChecked() ? artist : node);
+  nodes.album = tree.InsertNode(nodes.artist);
+  AttachInfo(tree, nodes.album, title);
+  tree.SetCell(nodes.album, kName, ToWide(title));
+  tree.SetCell(nodes.album, kYearNumber,
+               TextToInt(values.Year) >= 1 ? ToWide(values.Year) : QString());
+  tree.SetCell(nodes.album, kTime, ToWide(values.TotalTime));
+  tree.SetCell(nodes.album, kGenre, ToWide(values.Genre));
+  return nodes;
 }
+
+void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album,
+                     const QString& number, const QByteArray& title,
+                     const QString& time) {
+  CatalogueNode* item = tree.InsertNode(album);
+  tree.SetCell(item, kYearNumber, number);
+  AttachInfo(tree, item, title);
+  tree.SetCell(item, kName, ToWide(title));
+  tree.SetCell(item, kTime, time);
+}
+
+void TestAlbumWords(SearchWindow& window, SearchRun& run,
+                    const AlbumNodes& nodes) {
+  ApplyWordTest(window, run,
+                window.IsArtistChecked() ? nodes.artist : nodes.album);
+}
+
+void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
+  AlbumDetails values;
+  values.TotalTime = album.TotalTime;
+  values.Year = album.Year;
+  values.Genre = album.Genre;
+  CatalogueTree& tree = window.Tree();
+  const AlbumNodes nodes =
+      InsertAlbumNodes(tree, album.Artist, album.Title, values);
+  for (const TrackEntry& track : album.Tracks) {
+    InsertTrackNode(tree, nodes.album, ToWide(track.Number), track.Title,
+                    ToWide(track.Time));
+  }
+  TestAlbumWords(window, run, nodes);
+}
+
+namespace {
+
+// UpperAscii(ToAnsi(name)) == wanted, for a name that is all ASCII in a code
+// page where ASCII converts byte for byte; unknown (nullopt) otherwise.
+std::optional<bool> SameUpperAscii(const QString& name,
+                                   const QByteArray& wanted) {
+  const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
+  bool same = name.size() == wanted.size();
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit >= 0x80) return std::nullopt;
+    const char upper =
+        unit >= 'a' && unit <= 'z' ? char(unit - 32) : char(unit);
+    if (same && upper != wanted[i]) same = false;
+  }
+  return same;
+}
+
+}  // namespace
 
 CatalogueNode* FindArtistNode(const CatalogueTree& tree,
                               const QByteArray& artist) {
   const QByteArray wanted = UpperAscii(artist);
+  const bool ascii_page = CodePage::System().ascii_compatible();
   for (CatalogueNode* node = tree.FirstTopLevel(); node != nullptr;
        node = tree.NextSibling(node)) {
-    if (UpperAscii(ToAnsi(tree.GetCell(node, kName))) == wanted) return node;
+    const QString name = tree.GetCell(node, kName);
+    if (ascii_page) {
+      if (const std::optional<bool> same = SameUpperAscii(name, wanted)) {
+        if (*same) return node;
+        continue;
+      }
+    }
+    if (UpperAscii(ToAnsi(name)) == wanted) return node;
   }
   return nullptr;
 }

@@ -4,9 +4,14 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringList>
+#include <memory>
 #include <ostream>
 
 #include "common/code_page.h"
+#include "common/text.h"
+#include "parse/html_text.h"
+#include "parse/result_filter.h"
 #include "support/case_name.h"
 #include "support/fake_search_window.h"
 #include "support/qt_printers.h"
@@ -286,6 +291,184 @@ TEST_F(ParseNextAlbumTest, BadBytesNeverCrashOrHang) {
     }
   }
 }
+
+// The reading of one album step by step as first designed, through the
+// public toolkit only: CutBefore for every cut and StripTags on the wide form
+// of every cell. The album reader must build the same tree from any bytes.
+void ReferenceParseNextAlbum(FakeSearchWindow& window, SearchRun& run,
+                             QByteArray& page) {
+  auto cut = [](QByteArray& text, const char* pattern) {
+    return CutBefore(text, QByteArray(pattern));
+  };
+  auto next_cell = [&](QByteArray& text) {
+    cut(text, "<TD");
+    cut(text, ">");
+    return StripTags(ToWide(cut(text, "</TD>")));
+  };
+  auto next_row = [&](QByteArray& text) {
+    cut(text, "<TR");
+    cut(text, ">");
+    return cut(text, "</TR>");
+  };
+  cut(page, "<TABLE");
+  cut(page, ">");
+  QByteArray heading_table = cut(page, "</TABLE>");
+  const QByteArray heading = next_cell(heading_table);
+  if (TrimText(heading).isEmpty()) return;
+  QByteArray rest = heading;
+  const QByteArray artist = TrimText(SplitFirst(rest, "/"));
+  const QByteArray title = TrimText(rest);
+  window.SetStatusText(QStringLiteral("found \"") + ToWide(title) +
+                       QStringLiteral("...\""));
+
+  cut(page, "<TABLE");
+  cut(page, ">");
+  QByteArray details = cut(page, "</TABLE>");
+  details += cut(page, "</TABLE>");
+  const QByteArray cell = next_cell(details);
+  if (TrimText(cell).isEmpty()) return;
+  auto value = [&](const char* label) {
+    QByteArray copy = cell;
+    cut(copy, label);
+    copy = TrimText(copy);
+    const qsizetype blank = copy.indexOf(' ');
+    return blank < 0 ? QByteArray() : TrimText(copy.first(blank + 1));
+  };
+  const QByteArray track_count = value("Tracks:");
+  const QByteArray total_time = value("Total time:");
+  const QByteArray year = value("Year:");
+  const QByteArray genre = value("Disc-ID:");
+  next_cell(details);
+  next_row(details);
+  const int count = TextToInt(track_count);
+  if (count == 0 || count > kMaxTrackCount) return;
+
+  CatalogueTree& tree = window.tree;
+  auto attach = [&](CatalogueNode* node, const QByteArray& text) {
+    auto info = std::make_unique<TNodeInfo>();
+    info->Text = text;
+    info->Item = node;
+    tree.SetNodeInfo(node, std::move(info));
+  };
+  CatalogueNode* artist_node = tree.FirstTopLevel();
+  while (artist_node != nullptr &&
+         UpperAscii(ToAnsi(tree.GetCell(artist_node, kName))) !=
+             UpperAscii(artist)) {
+    artist_node = tree.NextSibling(artist_node);
+  }
+  if (artist_node == nullptr) {
+    artist_node = tree.InsertNode(nullptr);
+    attach(artist_node, artist);
+  }
+  tree.SetCell(artist_node, kName, ToWide(artist));
+  CatalogueNode* album = tree.InsertNode(artist_node);
+  attach(album, title);
+  tree.SetCell(album, kName, ToWide(title));
+  tree.SetCell(album, kYearNumber,
+               TextToInt(year) >= 1 ? ToWide(year) : QString());
+  tree.SetCell(album, kTime, ToWide(total_time));
+  tree.SetCell(album, kGenre, ToWide(genre));
+  for (int i = 0; i < count; ++i) {
+    QByteArray row = next_row(details);
+    QByteArray first = next_cell(row);
+    const QByteArray number = TrimText(SplitFirst(first, "."));
+    const QByteArray name = TrimText(next_cell(row));
+    const QByteArray time = TrimText(next_cell(row));
+    CatalogueNode* track = tree.InsertNode(album);
+    tree.SetCell(track, kYearNumber, ToWide(number));
+    attach(track, name);
+    tree.SetCell(track, kName, ToWide(name));
+    tree.SetCell(track, kTime, ToWide(time));
+  }
+  ApplyWordTest(window, run, window.artist_checked ? artist_node : album);
+}
+
+// Every node in pre-order: level, cells and record.
+QStringList Dump(const CatalogueTree& tree) {
+  QStringList lines;
+  for (CatalogueNode* n = tree.FirstTopLevel(); n; n = tree.NextInPreOrder(n)) {
+    QString line = QString::number(static_cast<int>(tree.LevelOf(n)));
+    for (int column = 0; column < kColumnCount; ++column) {
+      line += QStringLiteral("|") + tree.GetCell(n, column);
+    }
+    const TNodeInfo* info = tree.GetNodeInfo(n);
+    line += QStringLiteral("|") +
+            (info ? QString::fromLatin1(info->Text.toHex()) : QString());
+    lines.append(line);
+  }
+  return lines;
+}
+
+class ReaderAgreementTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  ReaderAgreementTest() { SetCodePageForTesting(GetParam()); }
+  ~ReaderAgreementTest() override { SetCodePageForTesting(QByteArray()); }
+
+  // Reads up to twelve albums both ways and compares all that is left.
+  void ExpectSameReading(const QByteArray& page, bool by_artist,
+                         const QString& words) {
+    FakeSearchWindow windows[2];
+    SearchRun runs[2];
+    QByteArray pages[2] = {page, page};
+    for (int way = 0; way < 2; ++way) {
+      windows[way].artist_checked = by_artist;
+      windows[way].album_checked = !by_artist;
+      windows[way].search_text = words;
+      runs[way].KeepParsing = true;
+      for (int i = 0; i < 12 && runs[way].KeepParsing; ++i) {
+        if (way == 0) {
+          ParseNextAlbum(windows[0], runs[0], pages[0]);
+        } else {
+          ReferenceParseNextAlbum(windows[1], runs[1], pages[1]);
+        }
+      }
+    }
+    ASSERT_EQ(Dump(windows[0].tree), Dump(windows[1].tree))
+        << page.toHex().constData();
+    ASSERT_EQ(windows[0].status_history, windows[1].status_history);
+    ASSERT_EQ(pages[0], pages[1]);
+    ASSERT_EQ(runs[0].KeepParsing, runs[1].KeepParsing);
+  }
+};
+
+TEST_P(ReaderAgreementTest, RealisticPageReadsAsDesigned) {
+  QByteArray page = Fixture("result_page.html");
+  ASSERT_TRUE(SkipToList(page));
+  ExpectSameReading(page, true, QString());
+  ExpectSameReading(page, false, QStringLiteral("LOVE"));
+}
+
+TEST_P(ReaderAgreementTest, DamagedPagesReadAsDesigned) {
+  const QByteArray page = Fixture("result_page.html");
+  const QByteArray start = "<!-- result 1 -->";
+  const QByteArray albums = page.sliced(page.indexOf(start));
+  QRandomGenerator random(31);
+  for (int round = 0; round < 150; ++round) {
+    QByteArray damaged = albums.first(random.bounded(int(albums.size())));
+    for (int flips = random.bounded(30); flips > 0 && !damaged.isEmpty();
+         --flips) {
+      const int at = random.bounded(int(damaged.size()));
+      switch (random.bounded(4)) {
+        case 0:  // any byte, high ones included
+          damaged[at] = char(random.bounded(256));
+          break;
+        case 1:  // a piece of markup where it does not belong
+          damaged.insert(at, round % 2 ? "</td>" : "<TD x>");
+          break;
+        case 2:  // text outside ASCII, valid or not
+          damaged.insert(at, round % 2 ? "\xC3\xB6" : "\xE2\x82");
+          break;
+        default:
+          damaged.remove(at, random.bounded(40));
+      }
+    }
+    ExpectSameReading(damaged, round % 3 != 0,
+                      round % 3 == 0 ? QStringLiteral("o") : QString());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, ReaderAgreementTest,
+                         ::testing::Values("UTF-8", "windows-1251"));
 
 }  // namespace
 }  // namespace albumhound

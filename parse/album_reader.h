@@ -1,0 +1,109 @@
+#ifndef ALBUMHOUND_PARSE_ALBUM_READER_H_
+#define ALBUMHOUND_PARSE_ALBUM_READER_H_
+
+// ParseNextAlbum written once over the cutting primitive, like the element
+// readers, so that the benchmark reads albums into the tree the same way over
+// a reference primitive.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <utility>
+#include <vector>
+
+#include "catalogue/catalogue_tree.h"
+#include "common/text.h"
+#include "parse/album_details.h"
+#include "parse/album_entry.h"
+#include "parse/html_readers.h"
+#include "parse/result_list.h"
+#include "search/search_run.h"
+#include "search/search_window.h"
+
+namespace albumhound {
+
+// The artist node (found or new) and the new album node of one album.
+struct AlbumNodes {
+  CatalogueNode* artist = nullptr;
+  CatalogueNode* album = nullptr;
+};
+
+// Inserts the album under its artist, found with FindArtistNode or created,
+// and sets their cells; the texts are as read from the page.
+AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
+                            const QByteArray& title,
+                            const AlbumDetails& values);
+// Appends a track node to `album`: cells 1, 0 and 2, and a record of `title`.
+void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album,
+                     const QString& number, const QByteArray& title,
+                     const QString& time);
+// The word test on the artist or album node, as the window's radio buttons
+// say.
+void TestAlbumWords(SearchWindow& window, SearchRun& run,
+                    const AlbumNodes& nodes);
+
+// One track row as the tree takes it.
+struct TrackCells {
+  QString number;
+  QByteArray title;
+  QString time;
+};
+
+// A byte array whose storage is kept from one album to the next. Each holder
+// takes the spare one for itself, so a nested reader gets one of its own.
+class ReusedBytes {
+ public:
+  ReusedBytes() { bytes_.swap(Spare()); }
+  ~ReusedBytes() { bytes_.swap(Spare()); }
+  ReusedBytes(const ReusedBytes&) = delete;
+  ReusedBytes& operator=(const ReusedBytes&) = delete;
+  QByteArray* get() { return &bytes_; }
+
+ private:
+  static QByteArray& Spare() {
+    thread_local QByteArray spare;
+    return spare;
+  }
+  QByteArray bytes_;
+};
+
+// Reads the next album block from the front of `page` and adds it to the
+// window's tree, as ParseNextAlbum describes. Track rows are read as their
+// nodes are added.
+template <typename Cutter>
+void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
+                        QByteArrayView& page) {
+  using Readers = HtmlReaders<Cutter>;
+  QByteArray artist;
+  QByteArray title;
+  if (!Readers::ReadHeading(page, &artist, &title)) return;
+  window.SetStatusText(FoundStatus(title));
+
+  ReusedBytes details_table;
+  Readers::NextOuterTableInto(page, details_table.get());
+  QByteArrayView details = *details_table.get();
+  AlbumDetails values;
+  if (!Readers::ReadAlbumDetails(details, &values)) return;
+  const int tracks = TextToInt(values.TrackCount);
+  if (tracks == 0 || tracks > kMaxTrackCount) return;
+
+  // All rows are read before the tree changes, as the page is read first and
+  // added after.
+  std::vector<TrackCells> cells(tracks > 0 ? tracks : 0);
+  for (TrackCells& track : cells) {
+    QByteArrayView row = Readers::NextRow(details);
+    track.number = CellText(Readers::NextCellMarkup(row), '.');
+    track.title = CellBytes(Readers::NextCellMarkup(row));
+    track.time = CellText(Readers::NextCellMarkup(row));
+  }
+  CatalogueTree& tree = window.Tree();
+  const AlbumNodes nodes = InsertAlbumNodes(tree, artist, title, values);
+  for (const TrackCells& track : cells) {
+    InsertTrackNode(tree, nodes.album, track.number, track.title, track.time);
+  }
+  TestAlbumWords(window, run, nodes);
+}
+
+}  // namespace albumhound
+
+#endif  // ALBUMHOUND_PARSE_ALBUM_READER_H_
