@@ -91,10 +91,11 @@ void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
   // added after.
   std::vector<TrackCells> cells(tracks > 0 ? tracks : 0);
   for (TrackCells& track : cells) {
-    QByteArrayView row = Readers::NextRow(details);
-    track.number = CellText(Readers::NextCellMarkup(row), '.');
-    track.title = CellBytes(Readers::NextCellMarkup(row));
-    track.time = CellText(Readers::NextCellMarkup(row));
+    QByteArrayView row[3];
+    Readers::NextRowCells(details, row);
+    track.number = CellText(row[0], '.');
+    track.title = CellBytes(row[1]);
+    track.time = CellText(row[2]);
   }
   CatalogueTree& tree = window.Tree();
   const AlbumNodes nodes = InsertAlbumNodes(tree, artist, title, values);

@@ -186,6 +186,12 @@ void Compile(const QByteArray& pattern, const CodePage& page,
       b.mask_at[k] = usable[k].mask;
       keep[k] = 0xFF;
     }
+    std::fill(std::begin(b.first_mask), std::end(b.first_mask), b.mask_at[0]);
+    std::fill(std::begin(b.first_value), std::end(b.first_value),
+              b.value_at[0]);
+    std::fill(std::begin(b.last_mask), std::end(b.last_mask), b.mask_at[m - 1]);
+    std::fill(std::begin(b.last_value), std::end(b.last_value),
+              b.value_at[m - 1]);
     std::memcpy(&b.value, b.value_at, 8);
     std::memcpy(&b.mask, b.mask_at, 8);
     std::memcpy(&b.keep, keep, 8);

@@ -53,6 +53,11 @@ struct BytePattern {
   quint64 keep = 0;  // the first `length` bytes
   unsigned char value_at[8] = {};
   unsigned char mask_at[8] = {};
+  // The tests on the first and the last byte, spread over sixteen lanes.
+  alignas(16) unsigned char first_mask[16] = {};
+  alignas(16) unsigned char first_value[16] = {};
+  alignas(16) unsigned char last_mask[16] = {};
+  alignas(16) unsigned char last_value[16] = {};
 };
 
 struct CompiledPattern;
@@ -118,16 +123,37 @@ FoldedPattern::FindBytes(QByteArrayView text, const BytePattern& b) {
     }
     return true;
   };
+  if (n >= 8 && stands_at(0)) return ByteMatch{0, b.length};
   qsizetype at = 0;
 #if defined(__SSE2__)
   if (internal::simd_level != SimdLevel::kScalar && n >= last + 16) {
     // Sixteen starts at a time, tested on their first and last byte; the
     // last block is moved back to end at the text's end.
-    const __m128i mask0 = _mm_set1_epi8(static_cast<char>(b.mask_at[0]));
-    const __m128i value0 = _mm_set1_epi8(static_cast<char>(b.value_at[0]));
-    const __m128i mask1 = _mm_set1_epi8(static_cast<char>(b.mask_at[last]));
-    const __m128i value1 = _mm_set1_epi8(static_cast<char>(b.value_at[last]));
+    auto lanes = [](const unsigned char* bytes) {
+      return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+    };
+    const __m128i mask0 = lanes(b.first_mask);
+    const __m128i value0 = lanes(b.first_value);
+    const __m128i mask1 = lanes(b.last_mask);
+    const __m128i value1 = lanes(b.last_value);
     const qsizetype final_block = n - last - 16;
+    auto block = [&](qsizetype i) {
+      const __m128i head =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i tail =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + last));
+      const __m128i hits =
+          _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(head, mask0), value0),
+                        _mm_cmpeq_epi8(_mm_or_si128(tail, mask1), value1));
+      return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    };
+    for (; at + 16 <= final_block; at += 32) {
+      unsigned bits = block(at) | block(at + 16) << 16;
+      for (; bits != 0; bits &= bits - 1) {
+        const qsizetype start = at + __builtin_ctz(bits);
+        if (stands_at(start)) return ByteMatch{start, start + b.length};
+      }
+    }
     for (;;) {
       const qsizetype i = std::min(at, final_block);
       const __m128i head =

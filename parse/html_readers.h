@@ -98,6 +98,13 @@ struct HtmlReaders {
     return Cutter::Cut(text, p.row_close);
   }
 
+  // The raw contents of the first three cells of the next row: what
+  // NextRow and then NextCellMarkup three times on the row give.
+  static void NextRowCells(QByteArrayView& text, QByteArrayView cells[3]) {
+    QByteArrayView row = NextRow(text);
+    for (int i = 0; i < 3; ++i) cells[i] = NextCellMarkup(row);
+  }
+
   static QByteArray NextCell(QByteArrayView& text) {
     return StripCellTags(NextCellMarkup(text));
   }
@@ -137,13 +144,14 @@ struct HtmlReaders {
 
   static TrackEntry ReadTrackRow(QByteArrayView& details) {
     TrackEntry entry;
-    QByteArrayView row = NextRow(details);
-    QByteArray first = NextCell(row);
+    QByteArrayView cells[3];
+    NextRowCells(details, cells);
+    QByteArray first = StripCellTags(cells[0]);
     const qsizetype stop = first.indexOf('.');
     if (stop >= 0) first.truncate(stop);
     entry.Number = TrimOwn(std::move(first));
-    entry.Title = TrimOwn(NextCell(row));
-    entry.Time = TrimOwn(NextCell(row));
+    entry.Title = TrimOwn(StripCellTags(cells[1]));
+    entry.Time = TrimOwn(StripCellTags(cells[2]));
     return entry;
   }
 
