@@ -217,6 +217,12 @@ void CatalogueTree::SetCell(CatalogueNode* node, int column,
   if (impl_->observer) impl_->observer->CellChanged(node, column);
 }
 
+void CatalogueTree::SetCell(CatalogueNode* node, int column, QString&& text) {
+  if (!node || column < 0 || column >= kColumnCount) return;
+  node->cells[column] = std::move(text);
+  if (impl_->observer) impl_->observer->CellChanged(node, column);
+}
+
 QString CatalogueTree::GetCell(const CatalogueNode* node, int column) const {
   if (!node || column < 0 || column >= kColumnCount) return QString();
   return node->cells[column];

@@ -82,6 +82,8 @@ class CatalogueTree {
 
   // Ignored for a null node or a column outside 0..3.
   void SetCell(CatalogueNode* node, int column, const QString& text);
+  // The same, taking the text over instead of sharing it.
+  void SetCell(CatalogueNode* node, int column, QString&& text);
   // Empty for a null node, a column outside 0..3 or a cell never set.
   QString GetCell(const CatalogueNode* node, int column) const;
 

@@ -34,9 +34,8 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
                             const QByteArray& title,
                             const AlbumDetails& values);
 // Appends a track node to `album`: cells 1, 0 and 2, and a record of `title`.
-void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album,
-                     const QString& number, const QByteArray& title,
-                     const QString& time);
+void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
+                     QByteArray title, QString time);
 // The word test on the artist or album node, as the window's radio buttons
 // say.
 void TestAlbumWords(SearchWindow& window, SearchRun& run,
@@ -99,8 +98,9 @@ void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
   }
   CatalogueTree& tree = window.Tree();
   const AlbumNodes nodes = InsertAlbumNodes(tree, artist, title, values);
-  for (const TrackCells& track : cells) {
-    InsertTrackNode(tree, nodes.album, track.number, track.title, track.time);
+  for (TrackCells& track : cells) {
+    InsertTrackNode(tree, nodes.album, std::move(track.number),
+                    std::move(track.title), std::move(track.time));
   }
   TestAlbumWords(window, run, nodes);
 }

@@ -93,7 +93,7 @@ class FoldedPattern {
   static ByteMatch FindBytes(QByteArrayView text, const BytePattern& pattern);
 
  private:
-  static constexpr qsizetype kNearby = 256;
+  static constexpr qsizetype kNearby = 512;
 
   void Prepare() const;
   // FindIn for a byte pattern that is not in the first kNearby bytes.

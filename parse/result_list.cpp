@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "common/code_page.h"
 #include "common/text.h"
@@ -24,10 +25,9 @@
 namespace albumhound {
 namespace {
 
-void AttachInfo(CatalogueTree& tree, CatalogueNode* node,
-                const QByteArray& text) {
+void AttachInfo(CatalogueTree& tree, CatalogueNode* node, QByteArray text) {
   auto info = std::make_unique<TNodeInfo>();
-  info->Text = text;
+  info->Text = std::move(text);
   info->Item = node;
   tree.SetNodeInfo(node, std::move(info));
 }
@@ -110,14 +110,14 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
   return nodes;
 }
 
-void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album,
-                     const QString& number, const QByteArray& title,
-                     const QString& time) {
+void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
+                     QByteArray title, QString time) {
   CatalogueNode* item = tree.InsertNode(album);
-  tree.SetCell(item, kYearNumber, number);
-  AttachInfo(tree, item, title);
-  tree.SetCell(item, kName, ToWide(title));
-  tree.SetCell(item, kTime, time);
+  tree.SetCell(item, kYearNumber, std::move(number));
+  QString name = ToWide(title);
+  AttachInfo(tree, item, std::move(title));
+  tree.SetCell(item, kName, std::move(name));
+  tree.SetCell(item, kTime, std::move(time));
 }
 
 void TestAlbumWords(SearchWindow& window, SearchRun& run,
