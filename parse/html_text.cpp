@@ -163,8 +163,57 @@ QByteArray StripCellTags(QByteArrayView cell) {
   return result;
 }
 
+namespace {
+
+// A cell without tags strips to a blank and itself; trimmed, just itself.
+// True when that may be taken from the bytes as they are.
+bool IsPlainCell(const CodePage& page, QByteArrayView cell) {
+  const auto* data = reinterpret_cast<const unsigned char*>(cell.data());
+  if (std::memchr(data, '<', cell.size()) != nullptr) return false;
+  if (page.kind() == CodePage::Kind::kUtf8) return KeepsUtf8(data, cell.size());
+  return page.ascii_compatible() && IsAscii(data, cell.size());
+}
+
+// Track numbers repeat on every album: a text of up to three digits is
+// shared rather than made again. Sharing is invisible to the cells' users.
+QString ShortDigitsText(QByteArrayView text) {
+  thread_local std::unique_ptr<QString[]> made;
+  if (!made) made = std::make_unique<QString[]>(1110);
+  int index = 0;  // 0-9, then 10-109, then 110-1109: one slot per text
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    index = index * 10 + (text[i] - '0') + (i > 0 ? 10 : 0);
+  }
+  QString& slot = made[index];
+  if (slot.isNull()) slot = QString::fromLatin1(text);
+  return slot;
+}
+
+bool IsShortDigits(QByteArrayView text) {
+  if (text.isEmpty() || text.size() > 3) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+QByteArrayView CutBeforeStop(QByteArrayView text, char stop) {
+  if (stop != '\0') {
+    const qsizetype at = text.indexOf(stop);
+    if (at >= 0) return text.first(at);
+  }
+  return text;
+}
+
+}  // namespace
+
 QString CellText(QByteArrayView cell, char stop) {
   const CodePage& page = CodePage::System();
+  if (IsPlainCell(page, cell)) {
+    const QByteArrayView text = TrimView(CutBeforeStop(cell, stop));
+    // Digits are ASCII in every page where a plain cell is taken as bytes.
+    if (IsShortDigits(text)) return ShortDigitsText(text);
+    return page.ToWide(text);
+  }
   char* buffer = Scratch(cell.size() + 1);
   const qsizetype length = StripByBytes(page, cell, buffer);
   QByteArray wide_way;
@@ -173,15 +222,12 @@ QString CellText(QByteArrayView cell, char stop) {
     wide_way = StripTags(page.ToWide(cell));
     text = wide_way;
   }
-  if (stop != '\0') {
-    const qsizetype at = text.indexOf(stop);
-    if (at >= 0) text = text.first(at);
-  }
-  return page.ToWide(TrimView(text));
+  return page.ToWide(TrimView(CutBeforeStop(text, stop)));
 }
 
 QByteArray CellBytes(QByteArrayView cell) {
   const CodePage& page = CodePage::System();
+  if (IsPlainCell(page, cell)) return TrimView(cell).toByteArray();
   char* buffer = Scratch(cell.size() + 1);
   const qsizetype length = StripByBytes(page, cell, buffer);
   if (length < 0) return TrimOwn(StripTags(page.ToWide(cell)));
