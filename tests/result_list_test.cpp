@@ -239,6 +239,26 @@ TEST_F(ParseNextAlbumTest, LargestAllowedTrackCountIsRead) {
   EXPECT_EQ(tree().ChildCount(tree().FirstChild(Artist(0))), 999);
 }
 
+TEST_F(ParseNextAlbumTest, TrackNumbersKeepTheirDigits) {
+  const QList<QByteArray> numbers = {"7",    "07",  "007", "0", "70",
+                                     "1234", " 9 ", "9a",  "10"};
+  QList<QByteArray> rows;
+  for (const QByteArray& number : numbers) rows.append(Row(number, "t", "1"));
+  ParseAll(Block("A / Numbers", "Tracks: 9 x", rows) +
+               Block("A / Again", "Tracks: 9 x", rows),
+           2);
+  for (CatalogueNode* album = tree().FirstChild(Artist(0)); album;
+       album = tree().NextSibling(album)) {
+    CatalogueNode* track = tree().FirstChild(album);
+    for (const QByteArray& number : numbers) {
+      ASSERT_NE(track, nullptr);
+      EXPECT_EQ(Cell(track, kYearNumber),
+                QString::fromLatin1(number.trimmed()));
+      track = tree().NextSibling(track);
+    }
+  }
+}
+
 TEST_F(ParseNextAlbumTest, YearShownOnlyWhenPositive) {
   const QList<QByteArray> rows = {Row("1", "a", "1")};
   ParseAll(Block("A / 1", "Tracks: 1 Year: 0042 x", rows) +
