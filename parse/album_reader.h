@@ -31,8 +31,7 @@ struct AlbumNodes {
 // Inserts the album under its artist, found with FindArtistNode or created,
 // and sets their cells; the texts are as read from the page.
 AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
-                            const QByteArray& title,
-                            const AlbumDetails& values);
+                            const QByteArray& title, const DetailViews& values);
 // Appends a track node to `album`: cells 1, 0 and 2, and a record of `title`.
 void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
                      QByteArray title, QString time);
@@ -48,22 +47,24 @@ struct TrackCells {
   QString time;
 };
 
-// A byte array whose storage is kept from one album to the next. Each holder
-// takes the spare one for itself, so a nested reader gets one of its own.
-class ReusedBytes {
+// Storage kept from one album to the next, one spare per use (`Use` tells
+// them apart). Each holder takes the spare for itself, so a nested reader
+// gets storage of its own.
+template <typename T, int Use>
+class Reused {
  public:
-  ReusedBytes() { bytes_.swap(Spare()); }
-  ~ReusedBytes() { bytes_.swap(Spare()); }
-  ReusedBytes(const ReusedBytes&) = delete;
-  ReusedBytes& operator=(const ReusedBytes&) = delete;
-  QByteArray* get() { return &bytes_; }
+  Reused() { std::swap(value_, Spare()); }
+  ~Reused() { std::swap(value_, Spare()); }
+  Reused(const Reused&) = delete;
+  Reused& operator=(const Reused&) = delete;
+  T* get() { return &value_; }
 
  private:
-  static QByteArray& Spare() {
-    thread_local QByteArray spare;
+  static T& Spare() {
+    thread_local T spare;
     return spare;
   }
-  QByteArray bytes_;
+  T value_;
 };
 
 // Reads the next album block from the front of `page` and adds it to the
@@ -78,18 +79,20 @@ void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
   if (!Readers::ReadHeading(page, &artist, &title)) return;
   window.SetStatusText(FoundStatus(title));
 
-  ReusedBytes details_table;
+  Reused<QByteArray, 0> details_table;
   Readers::NextOuterTableInto(page, details_table.get());
   QByteArrayView details = *details_table.get();
-  AlbumDetails values;
-  if (!Readers::ReadAlbumDetails(details, &values)) return;
+  Reused<QByteArray, 1> details_cell;
+  DetailViews values;
+  if (!Readers::ReadDetailViews(details, details_cell.get(), &values)) return;
   const int tracks = TextToInt(values.TrackCount);
   if (tracks == 0 || tracks > kMaxTrackCount) return;
 
   // All rows are read before the tree changes, as the page is read first and
   // added after.
-  std::vector<TrackCells> cells(tracks > 0 ? tracks : 0);
-  for (TrackCells& track : cells) {
+  Reused<std::vector<TrackCells>, 2> cells;
+  cells.get()->resize(tracks > 0 ? tracks : 0);
+  for (TrackCells& track : *cells.get()) {
     QByteArrayView row[3];
     Readers::NextRowCells(details, row);
     track.number = CellText(row[0], '.');
@@ -98,7 +101,7 @@ void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
   }
   CatalogueTree& tree = window.Tree();
   const AlbumNodes nodes = InsertAlbumNodes(tree, artist, title, values);
-  for (TrackCells& track : cells) {
+  for (TrackCells& track : *cells.get()) {
     InsertTrackNode(tree, nodes.album, std::move(track.number),
                     std::move(track.title), std::move(track.time));
   }

@@ -62,6 +62,16 @@ void StripCellTagsInto(QByteArrayView cell, QByteArray* out);
 QString CellText(QByteArrayView cell, char stop = '\0');
 // TrimText(StripCellTags(cell)).
 QByteArray CellBytes(QByteArrayView cell);
+// StripCellTags(cell), held until the next call on this thread.
+QByteArrayView StripCellTagsForNow(QByteArrayView cell);
+
+// The labelled values of a details cell, as views into the stripped cell.
+struct DetailViews {
+  QByteArrayView TrackCount;
+  QByteArrayView TotalTime;
+  QByteArrayView Year;
+  QByteArrayView Genre;
+};
 
 template <typename Cutter>
 struct HtmlReaders {
@@ -119,23 +129,37 @@ struct HtmlReaders {
 
   // The first word after `label` in `cell` (the whole cell when the label is
   // missing); only a blank ends a word, and a last word without one is empty.
-  static QByteArray LabelValue(QByteArrayView cell,
-                               const FoldedPattern& label) {
+  static QByteArrayView LabelValue(QByteArrayView cell,
+                                   const FoldedPattern& label) {
     Cutter::Drop(cell, label);
     cell = TrimView(cell);
     const qsizetype blank = cell.indexOf(' ');
-    if (blank < 0) return QByteArray();
-    return TrimView(cell.first(blank + 1)).toByteArray();
+    if (blank < 0) return QByteArrayView();
+    return TrimView(cell.first(blank + 1));
   }
 
   static bool ReadAlbumDetails(QByteArrayView& details, AlbumDetails* values) {
+    QByteArray cell;
+    DetailViews views;
+    if (!ReadDetailViews(details, &cell, &views)) return false;
+    values->TrackCount = views.TrackCount.toByteArray();
+    values->TotalTime = views.TotalTime.toByteArray();
+    values->Year = views.Year.toByteArray();
+    values->Genre = views.Genre.toByteArray();
+    return true;
+  }
+
+  // ReadAlbumDetails with the stripped cell kept in `cell`, whose storage is
+  // reused, and the values as views into it.
+  static bool ReadDetailViews(QByteArrayView& details, QByteArray* cell,
+                              DetailViews* values) {
     const Patterns& p = Get();
-    const QByteArray cell = NextCell(details);
-    if (TrimView(cell).isEmpty()) return false;
-    values->TrackCount = LabelValue(cell, p.tracks);
-    values->TotalTime = LabelValue(cell, p.total_time);
-    values->Year = LabelValue(cell, p.year);
-    values->Genre = LabelValue(cell, p.disc_id);
+    StripCellTagsInto(NextCellMarkup(details), cell);
+    if (TrimView(*cell).isEmpty()) return false;
+    values->TrackCount = LabelValue(*cell, p.tracks);
+    values->TotalTime = LabelValue(*cell, p.total_time);
+    values->Year = LabelValue(*cell, p.year);
+    values->Genre = LabelValue(*cell, p.disc_id);
     // Only skipped: what these hold is never read.
     NextCellMarkup(details);
     NextRow(details);
@@ -160,15 +184,15 @@ struct HtmlReaders {
   static bool ReadHeading(QByteArrayView& page, QByteArray* artist,
                           QByteArray* title) {
     QByteArrayView table = NextTable(page);
-    QByteArray cell = NextCell(table);
+    const QByteArrayView cell = StripCellTagsForNow(NextCellMarkup(table));
     if (TrimView(cell).isEmpty()) return false;
     const qsizetype slash = cell.indexOf('/');
     if (slash < 0) {
-      *artist = TrimOwn(std::move(cell));
+      *artist = TrimView(cell).toByteArray();
       *title = QByteArray();
     } else {
-      *artist = TrimView(QByteArrayView(cell).first(slash)).toByteArray();
-      *title = TrimView(QByteArrayView(cell).sliced(slash + 1)).toByteArray();
+      *artist = TrimView(cell.first(slash)).toByteArray();
+      *title = TrimView(cell.sliced(slash + 1)).toByteArray();
     }
     return true;
   }

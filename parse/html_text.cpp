@@ -157,6 +157,12 @@ void StripCellTagsInto(QByteArrayView cell, QByteArray* out) {
   }
 }
 
+QByteArrayView StripCellTagsForNow(QByteArrayView cell) {
+  thread_local QByteArray stripped;
+  StripCellTagsInto(cell, &stripped);
+  return stripped;
+}
+
 QByteArray StripCellTags(QByteArrayView cell) {
   QByteArray result;
   StripCellTagsInto(cell, &result);

@@ -78,7 +78,13 @@ int ReadPageCount(QByteArray& page) {
 }
 
 QString FoundStatus(const QByteArray& title) {
-  return QStringLiteral("found \"") + ToWide(title) + QStringLiteral("...\"");
+  const QString wide = ToWide(title);
+  QString status;
+  status.reserve(wide.size() + 11);
+  status.append(QLatin1String("found \""))
+      .append(wide)
+      .append(QLatin1String("...\""));
+  return status;
 }
 
 void ParseNextAlbum(SearchWindow& window, SearchRun& run, QByteArray& page) {
@@ -89,7 +95,8 @@ void ParseNextAlbum(SearchWindow& window, SearchRun& run, QByteArray& page) {
 
 AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
                             const QByteArray& title,
-                            const AlbumDetails& values) {
+                            const DetailViews& values) {
+  const CodePage& page = CodePage::System();
   AlbumNodes nodes;
   nodes.artist = FindArtistNode(tree, artist);
   if (nodes.artist == nullptr) {
@@ -103,10 +110,11 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
   nodes.album = tree.InsertNode(nodes.artist);
   AttachInfo(tree, nodes.album, title);
   tree.SetCell(nodes.album, kName, ToWide(title));
-  tree.SetCell(nodes.album, kYearNumber,
-               TextToInt(values.Year) >= 1 ? ToWide(values.Year) : QString());
-  tree.SetCell(nodes.album, kTime, ToWide(values.TotalTime));
-  tree.SetCell(nodes.album, kGenre, ToWide(values.Genre));
+  tree.SetCell(
+      nodes.album, kYearNumber,
+      TextToInt(values.Year) >= 1 ? page.ToWide(values.Year) : QString());
+  tree.SetCell(nodes.album, kTime, page.ToWide(values.TotalTime));
+  tree.SetCell(nodes.album, kGenre, page.ToWide(values.Genre));
   return nodes;
 }
 
@@ -127,7 +135,7 @@ void TestAlbumWords(SearchWindow& window, SearchRun& run,
 }
 
 void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
-  AlbumDetails values;
+  DetailViews values;
   values.TotalTime = album.TotalTime;
   values.Year = album.Year;
   values.Genre = album.Genre;
@@ -143,18 +151,19 @@ void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
 
 namespace {
 
-// UpperAscii(ToAnsi(name)) == wanted, for a name that is all ASCII in a code
-// page where ASCII converts byte for byte; unknown (nullopt) otherwise.
+// UpperAscii(ToAnsi(name)) == UpperAscii(artist), for a name that is all
+// ASCII in a code page where ASCII converts byte for byte; unknown (nullopt)
+// otherwise.
 std::optional<bool> SameUpperAscii(const QString& name,
-                                   const QByteArray& wanted) {
+                                   const QByteArray& artist) {
+  auto upper = [](char16_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
   const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
-  bool same = name.size() == wanted.size();
+  const auto* bytes =
+      reinterpret_cast<const unsigned char*>(artist.constData());
+  bool same = name.size() == artist.size();
   for (qsizetype i = 0; i < name.size(); ++i) {
-    const char16_t unit = units[i];
-    if (unit >= 0x80) return std::nullopt;
-    const char upper =
-        unit >= 'a' && unit <= 'z' ? char(unit - 32) : char(unit);
-    if (same && upper != wanted[i]) same = false;
+    if (units[i] >= 0x80) return std::nullopt;
+    if (same && upper(units[i]) != upper(bytes[i])) same = false;
   }
   return same;
 }
@@ -163,17 +172,18 @@ std::optional<bool> SameUpperAscii(const QString& name,
 
 CatalogueNode* FindArtistNode(const CatalogueTree& tree,
                               const QByteArray& artist) {
-  const QByteArray wanted = UpperAscii(artist);
   const bool ascii_page = CodePage::System().ascii_compatible();
+  QByteArray wanted;  // UpperAscii(artist), made when a name needs it
   for (CatalogueNode* node = tree.FirstTopLevel(); node != nullptr;
        node = tree.NextSibling(node)) {
     const QString name = tree.GetCell(node, kName);
     if (ascii_page) {
-      if (const std::optional<bool> same = SameUpperAscii(name, wanted)) {
+      if (const std::optional<bool> same = SameUpperAscii(name, artist)) {
         if (*same) return node;
         continue;
       }
     }
+    if (wanted.isNull()) wanted = UpperAscii(artist);
     if (UpperAscii(ToAnsi(name)) == wanted) return node;
   }
   return nullptr;
