@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -38,10 +39,34 @@ class CatalogueNode {
 };
 
 struct CatalogueTree::Impl {
+  ~Impl() {
+    for (void* storage : spare) ::operator delete(storage);
+  }
+
   // Parent of the top-level nodes; never handed out.
   CatalogueNode root;
   int node_count = 0;
   CatalogueObserver* observer = nullptr;
+  // Storage of released nodes, taken again by new ones: a search clears the
+  // tree and fills it again with about as many nodes.
+  std::vector<void*> spare;
+  static constexpr size_t kSpareNodes = 1024;
+
+  CatalogueNode* NewNode() {
+    if (spare.empty()) return new CatalogueNode;
+    void* storage = spare.back();
+    spare.pop_back();
+    return new (storage) CatalogueNode;
+  }
+
+  void DeleteNode(CatalogueNode* node) {
+    if (spare.size() == kSpareNodes) {
+      delete node;
+      return;
+    }
+    node->~CatalogueNode();
+    spare.push_back(node);
+  }
 
   // Null for the root, so callers see "top level".
   CatalogueNode* Public(CatalogueNode* node) {
@@ -54,19 +79,19 @@ struct CatalogueTree::Impl {
 
   // Frees `top` and everything below it without recursion; `top` must be
   // unlinked already. Returns the number of nodes freed.
-  static int FreeSubtree(CatalogueNode* top) {
+  int FreeSubtree(CatalogueNode* top) {
     int freed = 0;
     CatalogueNode* node = top;
     for (;;) {
       while (node->first_child) node = node->first_child;
       ++freed;
       if (node == top) {
-        delete node;
+        DeleteNode(node);
         return freed;
       }
       CatalogueNode* parent = node->parent;
       parent->first_child = node->next;
-      delete node;
+      DeleteNode(node);
       node = parent->first_child ? parent->first_child : parent;
     }
   }
@@ -188,7 +213,7 @@ CatalogueNode* CatalogueTree::InsertNode(CatalogueNode* parent) {
   if (parent && LevelOf(parent) == NodeLevel::kTrack) return nullptr;
   CatalogueNode* list = impl_->ListOf(parent);
   if (impl_->observer) impl_->observer->NodeAboutToBeInserted(parent);
-  auto* node = new CatalogueNode;
+  CatalogueNode* node = impl_->NewNode();
   node->parent = list;
   node->prev = list->last_child;
   node->row = list->child_count;
@@ -333,7 +358,7 @@ void CatalogueTree::DeleteNode(CatalogueNode* node) {
   }
   CatalogueNode* parent = impl_->Public(node->parent);
   Impl::Unlink(node);
-  impl_->node_count -= Impl::FreeSubtree(node);
+  impl_->node_count -= impl_->FreeSubtree(node);
   if (observer) observer->NodeRemoved(parent);
 }
 
