@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 #include <atomic>
 #include <clocale>
+#include <cstring>
 #include <mutex>
 
 namespace albumhound {
@@ -141,6 +142,11 @@ QString CodePage::ToWide(QByteArrayView text) const {
   switch (kind_) {
     case Kind::kUtf8: {
       qsizetype ascii = 0;
+      for (; ascii + 8 <= size; ascii += 8) {
+        quint64 word;
+        std::memcpy(&word, data + ascii, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+      }
       while (ascii < size && data[ascii] < 0x80) ++ascii;
       if (ascii == size) return QString::fromLatin1(text);
       // At most one unit per byte: four bytes give two units.

@@ -32,9 +32,10 @@ struct AlbumNodes {
 // and sets their cells; the texts are as read from the page.
 AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
                             const QByteArray& title, const DetailViews& values);
-// Appends a track node to `album`: cells 1, 0 and 2, and a record of `title`.
+// Appends a track node to `album`: cells 1, 0 and 2, and a record of `title`;
+// `title_text` is the wide form of `title`.
 void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
-                     QByteArray title, QString time);
+                     QByteArray title, QString title_text, QString time);
 // The word test on the artist or album node, as the window's radio buttons
 // say.
 void TestAlbumWords(SearchWindow& window, SearchRun& run,
@@ -44,6 +45,7 @@ void TestAlbumWords(SearchWindow& window, SearchRun& run,
 struct TrackCells {
   QString number;
   QByteArray title;
+  QString title_text;  // the wide form of `title`
   QString time;
 };
 
@@ -96,14 +98,15 @@ void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
     QByteArrayView row[3];
     Readers::NextRowCells(details, row);
     track.number = CellText(row[0], '.');
-    track.title = CellBytes(row[1]);
+    CellBytesAndText(row[1], &track.title, &track.title_text);
     track.time = CellText(row[2]);
   }
   CatalogueTree& tree = window.Tree();
   const AlbumNodes nodes = InsertAlbumNodes(tree, artist, title, values);
   for (TrackCells& track : *cells.get()) {
     InsertTrackNode(tree, nodes.album, std::move(track.number),
-                    std::move(track.title), std::move(track.time));
+                    std::move(track.title), std::move(track.title_text),
+                    std::move(track.time));
   }
   TestAlbumWords(window, run, nodes);
 }

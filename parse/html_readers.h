@@ -62,6 +62,8 @@ void StripCellTagsInto(QByteArrayView cell, QByteArray* out);
 QString CellText(QByteArrayView cell, char stop = '\0');
 // TrimText(StripCellTags(cell)).
 QByteArray CellBytes(QByteArrayView cell);
+// CellBytes, and its wide form when `text` is given.
+void CellBytesAndText(QByteArrayView cell, QByteArray* bytes, QString* text);
 // StripCellTags(cell), held until the next call on this thread.
 QByteArrayView StripCellTagsForNow(QByteArrayView cell);
 

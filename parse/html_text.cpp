@@ -93,20 +93,25 @@ bool KeepsUtf8(const unsigned char* data, qsizetype size) {
 // StripTags on the bytes themselves; `out` must hold size + 1 bytes (each run
 // gains one blank, and every closed tag drops at least two bytes). Returns
 // the length written.
+// Position of the first `byte` in data[from, size), or size.
+inline qsizetype FindByte(const unsigned char* data, qsizetype from,
+                          qsizetype size, unsigned char byte) {
+  const void* hit = std::memchr(data + from, byte, size - from);
+  return hit ? static_cast<const unsigned char*>(hit) - data : size;
+}
+
 qsizetype StripBytes(const unsigned char* data, qsizetype size, char* out) {
   char* const start = out;
   qsizetype at = 0;
   while (at < size) {
-    const void* found = std::memchr(data + at, '<', size - at);
-    const qsizetype open =
-        found ? static_cast<const unsigned char*>(found) - data : size;
+    const qsizetype open = FindByte(data, at, size, '<');
     *out++ = ' ';
     std::memcpy(out, data + at, open - at);
     out += open - at;
     if (open == size) break;
-    const void* closing = std::memchr(data + open + 1, '>', size - open - 1);
-    if (closing == nullptr) break;  // an unclosed tag swallows the rest
-    at = static_cast<const unsigned char*>(closing) - data + 1;
+    const qsizetype closing = FindByte(data, open + 1, size, '>');
+    if (closing == size) break;  // an unclosed tag swallows the rest
+    at = closing + 1;
   }
   return out - start;
 }
@@ -175,7 +180,7 @@ namespace {
 // True when that may be taken from the bytes as they are.
 bool IsPlainCell(const CodePage& page, QByteArrayView cell) {
   const auto* data = reinterpret_cast<const unsigned char*>(cell.data());
-  if (std::memchr(data, '<', cell.size()) != nullptr) return false;
+  if (FindByte(data, 0, cell.size(), '<') != cell.size()) return false;
   if (page.kind() == CodePage::Kind::kUtf8) return KeepsUtf8(data, cell.size());
   return page.ascii_compatible() && IsAscii(data, cell.size());
 }
@@ -232,12 +237,28 @@ QString CellText(QByteArrayView cell, char stop) {
 }
 
 QByteArray CellBytes(QByteArrayView cell) {
+  QByteArray bytes;
+  CellBytesAndText(cell, &bytes, nullptr);
+  return bytes;
+}
+
+void CellBytesAndText(QByteArrayView cell, QByteArray* bytes, QString* text) {
   const CodePage& page = CodePage::System();
-  if (IsPlainCell(page, cell)) return TrimView(cell).toByteArray();
-  char* buffer = Scratch(cell.size() + 1);
-  const qsizetype length = StripByBytes(page, cell, buffer);
-  if (length < 0) return TrimOwn(StripTags(page.ToWide(cell)));
-  return TrimView(QByteArrayView(buffer, length)).toByteArray();
+  QByteArrayView trimmed;
+  if (IsPlainCell(page, cell)) {
+    trimmed = TrimView(cell);
+  } else {
+    char* buffer = Scratch(cell.size() + 1);
+    const qsizetype length = StripByBytes(page, cell, buffer);
+    if (length < 0) {
+      *bytes = TrimOwn(StripTags(page.ToWide(cell)));
+      if (text != nullptr) *text = page.ToWide(*bytes);
+      return;
+    }
+    trimmed = TrimView(QByteArrayView(buffer, length));
+  }
+  *bytes = trimmed.toByteArray();
+  if (text != nullptr) *text = page.ToWide(trimmed);
 }
 
 QByteArray TrimText(const QByteArray& text) {

@@ -119,12 +119,11 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
 }
 
 void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
-                     QByteArray title, QString time) {
+                     QByteArray title, QString title_text, QString time) {
   CatalogueNode* item = tree.InsertNode(album);
   tree.SetCell(item, kYearNumber, std::move(number));
-  QString name = ToWide(title);
   AttachInfo(tree, item, std::move(title));
-  tree.SetCell(item, kName, std::move(name));
+  tree.SetCell(item, kName, std::move(title_text));
   tree.SetCell(item, kTime, std::move(time));
 }
 
@@ -144,7 +143,7 @@ void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
       InsertAlbumNodes(tree, album.Artist, album.Title, values);
   for (const TrackEntry& track : album.Tracks) {
     InsertTrackNode(tree, nodes.album, ToWide(track.Number), track.Title,
-                    ToWide(track.Time));
+                    ToWide(track.Title), ToWide(track.Time));
   }
   TestAlbumWords(window, run, nodes);
 }
