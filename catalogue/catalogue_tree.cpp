@@ -41,6 +41,7 @@ class CatalogueNode {
 struct CatalogueTree::Impl {
   ~Impl() {
     for (void* storage : spare) ::operator delete(storage);
+    for (TNodeInfo* info : spare_infos) delete info;
   }
 
   // Parent of the top-level nodes; never handed out.
@@ -59,7 +60,15 @@ struct CatalogueTree::Impl {
     return new (storage) CatalogueNode;
   }
 
+  // Records of released nodes, emptied, for NewNodeInfo.
+  std::vector<TNodeInfo*> spare_infos;
+
   void DeleteNode(CatalogueNode* node) {
+    if (node->info && spare_infos.size() < kSpareNodes) {
+      node->info->Text = QByteArray();
+      node->info->Item = nullptr;
+      spare_infos.push_back(node->info.release());
+    }
     if (spare.size() == kSpareNodes) {
       delete node;
       return;
@@ -229,6 +238,13 @@ CatalogueNode* CatalogueTree::InsertNode(CatalogueNode* parent) {
 void CatalogueTree::SetNodeInfo(CatalogueNode* node,
                                 std::unique_ptr<TNodeInfo> info) {
   if (node) node->info = std::move(info);
+}
+
+std::unique_ptr<TNodeInfo> CatalogueTree::NewNodeInfo() {
+  if (impl_->spare_infos.empty()) return std::make_unique<TNodeInfo>();
+  std::unique_ptr<TNodeInfo> info(impl_->spare_infos.back());
+  impl_->spare_infos.pop_back();
+  return info;
 }
 
 const TNodeInfo* CatalogueTree::GetNodeInfo(CatalogueNode* node) const {

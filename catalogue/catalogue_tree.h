@@ -77,6 +77,9 @@ class CatalogueTree {
   // The node takes ownership; a previous record is released. For a null node
   // the record is released at once.
   void SetNodeInfo(CatalogueNode* node, std::unique_ptr<TNodeInfo> info);
+  // An empty record, the same as std::make_unique<TNodeInfo>(), but it may
+  // reuse the storage of one this tree has released.
+  std::unique_ptr<TNodeInfo> NewNodeInfo();
   // Null when none is attached or `node` is null.
   const TNodeInfo* GetNodeInfo(CatalogueNode* node) const;
 

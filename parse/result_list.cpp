@@ -26,7 +26,7 @@ namespace albumhound {
 namespace {
 
 void AttachInfo(CatalogueTree& tree, CatalogueNode* node, QByteArray text) {
-  auto info = std::make_unique<TNodeInfo>();
+  std::unique_ptr<TNodeInfo> info = tree.NewNodeInfo();
   info->Text = std::move(text);
   info->Item = node;
   tree.SetNodeInfo(node, std::move(info));

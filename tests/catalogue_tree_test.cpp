@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -895,6 +896,32 @@ TEST(RowCacheTest, MatchesAPlainListUnderRandomChanges) {
   for (int i = static_cast<int>(model.size()) - 1; i >= 0; --i) {
     EXPECT_EQ(tree.IndexInParent(model[i]), i);
   }
+}
+
+// Nodes and records of a cleared tree are reused by the next ones: what
+// comes back must be as new.
+TEST_F(TreeTest, ReusedNodesAndRecordsStartEmpty) {
+  BuildSample();
+  tree_.SetExpanded(Node("Alpha"), true);
+  tree_.ClearAll();
+  CatalogueNode* fresh = tree_.InsertNode(nullptr);
+  for (int column = 0; column < kColumnCount; ++column) {
+    EXPECT_EQ(tree_.GetCell(fresh, column), QString()) << column;
+  }
+  EXPECT_EQ(tree_.GetNodeInfo(fresh), nullptr);
+  EXPECT_EQ(tree_.FirstChild(fresh), nullptr);
+  EXPECT_EQ(tree_.ChildCount(fresh), 0);
+  EXPECT_FALSE(tree_.IsExpanded(fresh));
+  std::unique_ptr<TNodeInfo> info = tree_.NewNodeInfo();
+  EXPECT_TRUE(info->Text.isEmpty());
+  EXPECT_EQ(info->Item, nullptr);
+  info->Item = fresh;
+  tree_.SetNodeInfo(fresh, std::move(info));
+  QString name = U("Gamma");
+  tree_.SetCell(fresh, kName, std::move(name));
+  EXPECT_EQ(tree_.GetCell(fresh, kName), U("Gamma"));
+  EXPECT_EQ(tree_.GetNodeInfo(fresh)->Item, fresh);
+  EXPECT_EQ(tree_.NodeCount(), 1);
 }
 
 }  // namespace
