@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/byte_words.h"
+
 namespace albumhound {
 namespace {
 
@@ -141,14 +143,9 @@ QString CodePage::ToWide(QByteArrayView text) const {
   const qsizetype size = text.size();
   switch (kind_) {
     case Kind::kUtf8: {
+      if (AllAscii(data, size)) return QString::fromLatin1(text);
       qsizetype ascii = 0;
-      for (; ascii + 8 <= size; ascii += 8) {
-        quint64 word;
-        std::memcpy(&word, data + ascii, 8);
-        if ((word & 0x8080808080808080ULL) != 0) break;
-      }
-      while (ascii < size && data[ascii] < 0x80) ++ascii;
-      if (ascii == size) return QString::fromLatin1(text);
+      while (data[ascii] < 0x80) ++ascii;
       // At most one unit per byte: four bytes give two units.
       QString result(size, Qt::Uninitialized);
       char16_t* out = reinterpret_cast<char16_t*>(result.data());

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/byte_words.h"
 #include "common/code_page.h"
 #include "parse/folded_search.h"
 #include "parse/html_readers.h"
@@ -65,16 +66,7 @@ QByteArray StripTags(const QString& fragment) {
 namespace {
 
 bool IsAscii(const unsigned char* data, qsizetype size) {
-  // Eight bytes at a time: any high bit means a byte outside ASCII.
-  quint64 high = 0;
-  qsizetype i = 0;
-  for (; i + 8 <= size; i += 8) {
-    quint64 word;
-    std::memcpy(&word, data + i, 8);
-    high |= word;
-  }
-  for (; i < size; ++i) high |= data[i];
-  return (high & 0x8080808080808080ULL) == 0;
+  return AllAscii(data, size);
 }
 
 // Whether every byte sequence is a character that UTF-8 decoding keeps, so
@@ -180,7 +172,10 @@ namespace {
 // True when that may be taken from the bytes as they are.
 bool IsPlainCell(const CodePage& page, QByteArrayView cell) {
   const auto* data = reinterpret_cast<const unsigned char*>(cell.data());
-  if (FindByte(data, 0, cell.size(), '<') != cell.size()) return false;
+  const bool tags = cell.size() <= 32
+                        ? HasByte(data, cell.size(), '<')
+                        : std::memchr(data, '<', cell.size()) != nullptr;
+  if (tags) return false;
   if (page.kind() == CodePage::Kind::kUtf8) return KeepsUtf8(data, cell.size());
   return page.ascii_compatible() && IsAscii(data, cell.size());
 }
