@@ -11,6 +11,10 @@
 
 #include "common/byte_words.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace albumhound {
 namespace {
 
@@ -138,12 +142,51 @@ int DecodeUtf8At(const unsigned char* data, qsizetype i, qsizetype end,
   return length;
 }
 
+namespace {
+
+// QString::fromLatin1 for ASCII in whole, overlapping steps: the many short
+// texts of a page then take no loop whose length varies.
+QString WidenAscii(const unsigned char* data, qsizetype size) {
+  if (size < 4) {
+    return QString::fromLatin1(reinterpret_cast<const char*>(data), size);
+  }
+  QString result(size, Qt::Uninitialized);
+  auto* out = reinterpret_cast<char16_t*>(result.data());
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  if (size >= 8) {
+    auto widen8 = [&](qsizetype at) {
+      const __m128i bytes =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
+                       _mm_unpacklo_epi8(bytes, zero));
+    };
+    for (qsizetype i = 0; i + 8 < size; i += 8) widen8(i);
+    widen8(size - 8);
+  } else {
+    auto widen4 = [&](qsizetype at) {
+      const __m128i bytes =
+          _mm_cvtsi32_si128(static_cast<int>(LoadBytes4(data + at)));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at),
+                       _mm_unpacklo_epi8(bytes, zero));
+    };
+    widen4(0);
+    widen4(size - 4);
+  }
+#else
+  for (qsizetype i = 0; i < size; ++i) out[i] = data[i];
+#endif
+  return result;
+}
+
+}  // namespace
+
 QString CodePage::ToWide(QByteArrayView text) const {
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const qsizetype size = text.size();
   switch (kind_) {
     case Kind::kUtf8: {
-      if (AllAscii(data, size)) return QString::fromLatin1(text);
+      if (AllAscii(data, size)) return WidenAscii(data, size);
       qsizetype ascii = 0;
       while (data[ascii] < 0x80) ++ascii;
       // At most one unit per byte: four bytes give two units.

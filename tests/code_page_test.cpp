@@ -48,5 +48,17 @@ TEST_F(CodePageTest, CLocaleCountsAsUtf8) {
   }
 }
 
+// ASCII goes through a path of its own: every length, against Qt's.
+TEST_F(CodePageTest, AsciiTextsOfEveryLength) {
+  SetCodePageForTesting("UTF-8");
+  QByteArray text;
+  for (int size = 0; size <= 40; ++size) {
+    EXPECT_EQ(ToWide(text), QString::fromLatin1(text)) << size;
+    EXPECT_EQ(ToWide(text).size(), size);
+    text.append(static_cast<char>(' ' + (size * 7) % 95));
+  }
+  EXPECT_TRUE(ToWide(QByteArray()).isEmpty());
+}
+
 }  // namespace
 }  // namespace albumhound
