@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/byte_words.h"
 #include "common/code_page.h"
 #include "parse/folded_search.h"
@@ -88,8 +92,26 @@ bool KeepsUtf8(const unsigned char* data, qsizetype size) {
 // Position of the first `byte` in data[from, size), or size.
 inline qsizetype FindByte(const unsigned char* data, qsizetype from,
                           qsizetype size, unsigned char byte) {
-  const void* hit = std::memchr(data + from, byte, size - from);
-  return hit ? static_cast<const unsigned char*>(hit) - data : size;
+#if defined(__SSE2__)
+  // Sixteen bytes a step, the last step moved back to end at the end.
+  if (size - from >= 16) {
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+    for (qsizetype at = from;; at += 16) {
+      const qsizetype i = std::min(at, size - 16);
+      const unsigned bits =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)),
+              wanted))) &
+          (~0u << (at - i));
+      if (bits != 0) return i + __builtin_ctz(bits);
+      if (i == size - 16) return size;
+    }
+  }
+#endif
+  for (qsizetype i = from; i < size; ++i) {
+    if (data[i] == byte) return i;
+  }
+  return size;
 }
 
 qsizetype StripBytes(const unsigned char* data, qsizetype size, char* out) {
@@ -171,11 +193,10 @@ namespace {
 // A cell without tags strips to a blank and itself; trimmed, just itself.
 // True when that may be taken from the bytes as they are.
 bool IsPlainCell(const CodePage& page, QByteArrayView cell) {
+  // A longer cell goes through the stripping, which gives a plain one the
+  // same text.
   const auto* data = reinterpret_cast<const unsigned char*>(cell.data());
-  const bool tags = cell.size() <= 32
-                        ? HasByte(data, cell.size(), '<')
-                        : std::memchr(data, '<', cell.size()) != nullptr;
-  if (tags) return false;
+  if (cell.size() > 32 || HasByte(data, cell.size(), '<')) return false;
   if (page.kind() == CodePage::Kind::kUtf8) return KeepsUtf8(data, cell.size());
   return page.ascii_compatible() && IsAscii(data, cell.size());
 }
