@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -51,17 +52,24 @@ struct TrackCells {
 
 // Storage kept from one album to the next, one spare per use (`Use` tells
 // them apart). Each holder takes the spare for itself, so a nested reader
-// gets storage of its own.
+// gets storage of its own. Byte arrays from enormous pages are not kept.
 template <typename T, int Use>
 class Reused {
  public:
   Reused() { std::swap(value_, Spare()); }
-  ~Reused() { std::swap(value_, Spare()); }
+  ~Reused() {
+    if constexpr (std::is_same_v<T, QByteArray>) {
+      if (value_.capacity() > kLargestKept) return;
+    }
+    std::swap(value_, Spare());
+  }
   Reused(const Reused&) = delete;
   Reused& operator=(const Reused&) = delete;
   T* get() { return &value_; }
 
  private:
+  static constexpr qsizetype kLargestKept = 1 << 20;
+
   static T& Spare() {
     thread_local T spare;
     return spare;
@@ -70,8 +78,8 @@ class Reused {
 };
 
 // Reads the next album block from the front of `page` and adds it to the
-// window's tree, as ParseNextAlbum describes. Track rows are read as their
-// nodes are added.
+// window's tree, as ParseNextAlbum describes. All of the block is read before
+// the tree changes.
 template <typename Cutter>
 void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
                         QByteArrayView& page) {

@@ -152,14 +152,17 @@ qsizetype StripByBytes(const CodePage& page, QByteArrayView cell, char* out) {
   return -1;
 }
 
-// Storage for stripped cells that are only an intermediate.
+// Storage for stripped cells that are only an intermediate. What an
+// enormous cell needed is given back on the next ordinary one.
 char* Scratch(qsizetype size) {
+  constexpr qsizetype kUsual = 64 * 1024;
   thread_local std::unique_ptr<char[]> buffer;
   thread_local qsizetype capacity = 0;
-  if (size > capacity) {
-    capacity = std::max(size, 2 * capacity);
-    buffer = std::make_unique<char[]>(capacity);
+  if (size <= capacity && (size > kUsual || capacity <= kUsual)) [[likely]] {
+    return buffer.get();
   }
+  capacity = std::max(size, std::min(2 * capacity, kUsual));
+  buffer.reset(new char[capacity]);  // no need to clear it
   return buffer.get();
 }
 
