@@ -89,12 +89,17 @@ void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
   if (!Readers::ReadHeading(page, &artist, &title)) return;
   window.SetStatusText(FoundStatus(title));
 
+  QByteArrayView inner;
+  QByteArrayView outer;
+  Readers::NextOuterTableParts(page, &inner, &outer);
   Reused<QByteArray, 0> details_table;
-  Readers::NextOuterTableInto(page, details_table.get());
-  QByteArrayView details = *details_table.get();
   Reused<QByteArray, 1> details_cell;
   DetailViews values;
-  if (!Readers::ReadDetailViews(details, details_cell.get(), &values)) return;
+  QByteArrayView details;
+  if (!Readers::ReadDetailParts(inner, outer, details_table.get(),
+                                details_cell.get(), &values, &details)) {
+    return;
+  }
   const int tracks = TextToInt(values.TrackCount);
   if (tracks == 0 || tracks > kMaxTrackCount) return;
 

@@ -92,15 +92,69 @@ struct HtmlReaders {
 
   // NextOuterTable into `out`, whose storage is reused.
   static void NextOuterTableInto(QByteArrayView& text, QByteArray* out) {
+    QByteArrayView inner;
+    QByteArrayView outer;
+    NextOuterTableParts(text, &inner, &outer);
+    Join(inner, outer, out);
+  }
+
+  // The two parts that NextOuterTable joins: up to the first "</TABLE>" and
+  // from there up to the second.
+  static void NextOuterTableParts(QByteArrayView& text, QByteArrayView* inner,
+                                  QByteArrayView* outer) {
     const Patterns& p = Get();
     Cutter::Drop(text, p.table_open);
     Cutter::Drop(text, p.tag_end);
-    const QByteArrayView inner = Cutter::Cut(text, p.table_close);
-    const QByteArrayView outer = Cutter::Cut(text, p.table_close);
-    out->resize(inner.size() + outer.size());
+    *inner = Cutter::Cut(text, p.table_close);
+    *outer = Cutter::Cut(text, p.table_close);
+  }
+
+  static void Join(QByteArrayView first, QByteArrayView second,
+                   QByteArray* out) {
+    out->resize(first.size() + second.size());
     char* at = out->data();
-    std::copy(inner.begin(), inner.end(), at);
-    std::copy(outer.begin(), outer.end(), at + inner.size());
+    std::copy(first.begin(), first.end(), at);
+    std::copy(second.begin(), second.end(), at + first.size());
+  }
+
+  // ReadDetailViews on the joined parts of a details table, without joining
+  // them when it need not: when each of its cuts ends within `inner` and the
+  // last one at its end, what is left of the table is `outer` itself. Only
+  // the cutters that tell a missing match from an empty part can know that;
+  // the others read the joined parts. `details` is what is left either way,
+  // a view into `joined` or into the page.
+  static bool ReadDetailParts(QByteArrayView inner, QByteArrayView outer,
+                              QByteArray* joined, QByteArray* cell,
+                              DetailViews* values, QByteArrayView* details) {
+    if constexpr (std::is_same_v<Cutter, FastCut>) {
+      const Patterns& p = Get();
+      QByteArrayView rest = inner;
+      // A match within the first part of a text is its first match.
+      auto cut = [&rest](const FoldedPattern& pattern, QByteArrayView* before) {
+        const ByteMatch match = FindFolded(rest, pattern);
+        if (match.begin < 0) return false;
+        if (before != nullptr) *before = rest.first(match.begin);
+        rest = rest.sliced(match.end);
+        return true;
+      };
+      QByteArrayView markup;
+      if (cut(p.cell_open, nullptr) && cut(p.tag_end, nullptr) &&
+          cut(p.cell_close, &markup)) {
+        StripCellTagsInto(markup, cell);
+        if (TrimView(*cell).isEmpty()) return false;
+        if (cut(p.cell_open, nullptr) && cut(p.tag_end, nullptr) &&
+            cut(p.cell_close, nullptr) && cut(p.row_open, nullptr) &&
+            cut(p.tag_end, nullptr) && cut(p.row_close, nullptr) &&
+            rest.isEmpty()) {
+          LabelValues(*cell, values);
+          *details = outer;
+          return true;
+        }
+      }
+    }
+    Join(inner, outer, joined);
+    *details = *joined;
+    return ReadDetailViews(*details, cell, values);
   }
 
   static QByteArrayView NextRow(QByteArrayView& text) {
@@ -155,17 +209,21 @@ struct HtmlReaders {
   // reused, and the values as views into it.
   static bool ReadDetailViews(QByteArrayView& details, QByteArray* cell,
                               DetailViews* values) {
-    const Patterns& p = Get();
     StripCellTagsInto(NextCellMarkup(details), cell);
     if (TrimView(*cell).isEmpty()) return false;
-    values->TrackCount = LabelValue(*cell, p.tracks);
-    values->TotalTime = LabelValue(*cell, p.total_time);
-    values->Year = LabelValue(*cell, p.year);
-    values->Genre = LabelValue(*cell, p.disc_id);
+    LabelValues(*cell, values);
     // Only skipped: what these hold is never read.
     NextCellMarkup(details);
     NextRow(details);
     return true;
+  }
+
+  static void LabelValues(QByteArrayView cell, DetailViews* values) {
+    const Patterns& p = Get();
+    values->TrackCount = LabelValue(cell, p.tracks);
+    values->TotalTime = LabelValue(cell, p.total_time);
+    values->Year = LabelValue(cell, p.year);
+    values->Genre = LabelValue(cell, p.disc_id);
   }
 
   static TrackEntry ReadTrackRow(QByteArrayView& details) {

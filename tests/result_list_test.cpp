@@ -487,6 +487,38 @@ TEST_P(ReaderAgreementTest, DamagedPagesReadAsDesigned) {
   }
 }
 
+// Details tables whose inner table ends elsewhere than right after the row
+// that is skipped, or is missing: read on the joined parts as designed.
+TEST_P(ReaderAgreementTest, InnerTableShapesReadAsDesigned) {
+  const QByteArray heading =
+      "<table><tr><td><b>A / T</b></td></tr></table>\n<TABLE border=0>";
+  const QByteArray details = "<tr><td>Tracks: 2 Total time: 9:00 x</td>";
+  const QByteArray tracks =
+      "<tr><td>1.</td><td>One</td><td>4:00</td></tr>"
+      "<tr><td>2.</td><td>Two</td><td>5:00</td></tr></table>";
+  const QList<QByteArray> middles = {
+      // The usual shape: the skipped row ends where the inner table does.
+      "<td>x</td></tr><tr><td><table><tr><td>l</td></tr></table></td></tr>",
+      // Text after the inner table's last row.
+      "<td>x</td></tr><tr><td><table><tr><td>l</td></tr>more</table></td>"
+      "</tr>",
+      // The skipped row ends before the inner table's last row.
+      "<td>x</td></tr><tr><td>a</td></tr><tr><td><table><tr><td>l</td></tr>"
+      "</table></td></tr>",
+      // No row end in the inner table: the skip reaches into the tracks.
+      "<td>x</td></tr><tr><td><table><td>l</td></table></td></tr>",
+      // No inner table at all.
+      "<td>x</td></tr><tr><td>links</td></tr>",
+      // The skipped cell's end only after the inner table.
+      "<td>x<table><tr><td>l</td></tr></table></td></tr>",
+  };
+  for (const QByteArray& middle : middles) {
+    ExpectSameReading(heading + details + middle + tracks + "\n" + heading +
+                          details + middle + tracks,
+                      true, QString());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(CodePages, ReaderAgreementTest,
                          ::testing::Values("UTF-8", "windows-1251"));
 
