@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <csignal>
 
@@ -236,8 +237,14 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
     err << "albumhound-cli search: no album was kept; nothing saved\n";
     return 1;
   }
+  // Like pack: a private folder for "temp", so that runs side by side (or a
+  // folder the tool cannot write to) do not collide.
+  QTemporaryDir temp_dir;
+  SaveCatalogueOptions save_options;
+  if (temp_dir.isValid()) save_options.temp_directory = temp_dir.path();
   QString save_error;
-  if (!SaveCatalogue(window.Tree(), options.output, &save_error)) {
+  if (!SaveCatalogue(window.Tree(), options.output, &save_error,
+                     save_options)) {
     err << "albumhound-cli search: " << save_error << '\n';
     return 1;
   }
