@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
-#include <QStringDecoder>
 #include <ostream>
-#include <vector>
 
 #include "common/code_page.h"
 #include "common/text.h"
 #include "parse/folded_search.h"
 #include "support/case_name.h"
 #include "support/qt_printers.h"
+#include "support/reference_match.h"
 
 namespace albumhound {
 namespace {
@@ -101,49 +100,7 @@ TEST(CutBeforeCodePage, MultiByteCodePageKeepsCharactersWhole) {
   EXPECT_EQ(text, QByteArray("b"));
 }
 
-// A reference that decodes character by character and searches naively, to
-// check the linear matcher on random input.
-struct Unit {
-  char16_t folded;
-  qsizetype begin;
-  qsizetype end;
-};
-
-std::vector<Unit> ReferenceUnits(const QByteArray& text) {
-  std::vector<Unit> units;
-  const CodePage& page = CodePage::System();
-  const auto* data = reinterpret_cast<const unsigned char*>(text.constData());
-  for (qsizetype i = 0; i < text.size();) {
-    qsizetype length = 1;
-    QString wide;
-    if (page.kind() == CodePage::Kind::kUtf8) {
-      char32_t cp;
-      length = DecodeUtf8At(data, i, text.size(), &cp);
-      wide = QString::fromUcs4(&cp, 1);
-    } else {
-      QStringDecoder decoder(page.name().constData());
-      wide = decoder(text.sliced(i, 1));
-    }
-    for (QChar c : wide)
-      units.push_back({FoldUnit(c.unicode()), i, i + length});
-    i += length;
-  }
-  return units;
-}
-
-ByteMatch ReferenceFind(const QByteArray& text, const QByteArray& pattern) {
-  const std::vector<Unit> units = ReferenceUnits(text);
-  const QString folded = FoldCase(ToWide(pattern));
-  if (folded.isEmpty()) return {0, 0};
-  for (size_t s = 0; s + folded.size() <= units.size(); ++s) {
-    bool same = true;
-    for (qsizetype k = 0; k < folded.size() && same; ++k) {
-      same = units[s + k].folded == folded[k].unicode();
-    }
-    if (same) return {units[s].begin, units[s + folded.size() - 1].end};
-  }
-  return {};
-}
+using testing::ReferenceFind;
 
 class RandomTextTest : public ::testing::TestWithParam<const char*> {};
 
