@@ -83,29 +83,57 @@ class LineCursor {
   const char* end_;
 };
 
-// One record of a catalogue text, converted and ready to become a node.
-struct StagedNode {
-  int level = 0;
-  std::unique_ptr<TNodeInfo> info;  // null for a record that is skipped
-  QString cells[kColumnCount];
+// Wide forms of short cells (track numbers, years, times, genres) repeat
+// across a catalogue; they are converted once and shared.
+class ShortCellCache {
+ public:
+  explicit ShortCellCache(const CodePage& page) : page_(page) {}
+
+  QString ToWide(QByteArrayView bytes) {
+    if (bytes.size() > qsizetype{sizeof(quint64)}) return page_.ToWide(bytes);
+    // Lines hold no zero byte, so the zero padding keeps keys distinct.
+    quint64 key = 0;
+    std::memcpy(&key, bytes.data(), bytes.size());
+    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+    if (slot.key != key || slot.wide.isNull()) {
+      slot.key = key;
+      slot.wide = page_.ToWide(bytes);
+    }
+    return slot.wide;
+  }
+
+ private:
+  static constexpr int kSlotBits = 10;
+  struct Slot {
+    quint64 key = 0;
+    QString wide;
+  };
+  const CodePage& page_;
+  Slot slots_[1 << kSlotBits];
 };
 
-StagedNode Stage(const QByteArrayView* line, const CodePage& page) {
-  StagedNode node;
-  // The level is kept as a byte, as the file's readers always did: 256
-  // reads as 0, -1 as 255.
-  node.level = static_cast<unsigned char>(
-      TextToInt(QByteArray::fromRawData(line[0].data(), line[0].size())));
-  if (node.level > int(NodeLevel::kTrack)) return node;
-  node.info = std::make_unique<TNodeInfo>();
-  node.info->Text = line[1].toByteArray();
-  node.cells[kName] = page.ToWide(line[1]);
+// Inserts one record's node under `parent`. `line` holds its five lines.
+CatalogueNode* InsertRecord(CatalogueTree& tree, CatalogueNode* parent,
+                            const QByteArrayView* line, const CodePage& page,
+                            ShortCellCache& cells) {
+  CatalogueNode* node = tree.InsertNode(parent);
+  std::unique_ptr<TNodeInfo> info = tree.NewNodeInfo();
+  info->Text = line[1].toByteArray();
+  info->Item = node;
+  tree.SetNodeInfo(node, std::move(info));
+  // A new node's cells are empty already.
+  if (!line[1].isEmpty()) tree.SetCell(node, kName, page.ToWide(line[1]));
   for (int column = kYearNumber; column <= kGenre; ++column) {
     if (!line[1 + column].isEmpty()) {
-      node.cells[column] = page.ToWide(line[1 + column]);
+      tree.SetCell(node, column, cells.ToWide(line[1 + column]));
     }
   }
   return node;
+}
+
+QString NoMemoryToOpen(const QString& file_name) {
+  return QStringLiteral("Not enough memory to open the catalogue %1")
+      .arg(file_name);
 }
 
 }  // namespace
@@ -120,48 +148,40 @@ QList<QByteArrayView> SplitCatalogueLines(QByteArrayView text) {
 }
 
 void AddCatalogueText(CatalogueTree& tree, QByteArrayView text) {
-  // Every record is converted before the tree is touched: one pass of
-  // conversions and allocations, then one of insertions.
   LineCursor cursor(text);
-  std::vector<StagedNode> staged;
-  staged.reserve(cursor.MaxLines() / kLinesPerNode);
-  const CodePage& page = CodePage::System();
   QByteArrayView line[kLinesPerNode];
-  if (cursor.Next(&line[0])) {  // the code page number, not used
+  if (!cursor.Next(&line[0])) return;  // the code page number, not used
+  const CodePage& page = CodePage::System();
+  ShortCellCache cells(page);
+  CatalogueNode* artist = nullptr;
+  CatalogueNode* album = nullptr;
+  // Every node added hangs below a top-level node after these.
+  const int top_level_before = tree.TopLevelCount();
+  try {
     for (;;) {
       int count = 0;
       while (count < kLinesPerNode && cursor.Next(&line[count])) ++count;
       if (count < kLinesPerNode) break;  // no whole record: ignored
-      staged.push_back(Stage(line, page));
-    }
-  }
-
-  CatalogueNode* artist = nullptr;
-  CatalogueNode* album = nullptr;
-  for (StagedNode& record : staged) {
-    if (record.info == nullptr) continue;  // a level other than 0, 1, 2
-    CatalogueNode* parent = nullptr;
-    if (record.level == int(NodeLevel::kAlbum)) {
-      if (artist == nullptr) continue;  // an album without an artist
-      parent = artist;
-    } else if (record.level == int(NodeLevel::kTrack)) {
-      if (album == nullptr) continue;  // a track without an album
-      parent = album;
-    }
-    CatalogueNode* node = tree.InsertNode(parent);
-    record.info->Item = node;
-    tree.SetNodeInfo(node, std::move(record.info));
-    for (int column = 0; column < kColumnCount; ++column) {
-      // A new node's cells are empty already.
-      if (!record.cells[column].isEmpty()) {
-        tree.SetCell(node, column, record.cells[column]);
+      // The level is kept as a byte, as the file's readers always did: 256
+      // reads as 0, -1 as 255.
+      const int level = static_cast<unsigned char>(
+          TextToInt(QByteArray::fromRawData(line[0].data(), line[0].size())));
+      if (level == int(NodeLevel::kArtist)) {
+        artist = InsertRecord(tree, nullptr, line, page, cells);
+      } else if (level == int(NodeLevel::kAlbum)) {
+        if (artist == nullptr) continue;  // an album without an artist
+        album = InsertRecord(tree, artist, line, page, cells);
+      } else if (level == int(NodeLevel::kTrack)) {
+        if (album == nullptr) continue;  // a track without an album
+        InsertRecord(tree, album, line, page, cells);
       }
     }
-    if (record.level == int(NodeLevel::kArtist)) {
-      artist = node;
-    } else if (record.level == int(NodeLevel::kAlbum)) {
-      album = node;
+  } catch (const std::bad_alloc&) {
+    // All or nothing: a text too large for memory leaves the tree as it was.
+    while (tree.TopLevelCount() > top_level_before) {
+      tree.DeleteNode(tree.ChildAt(nullptr, tree.TopLevelCount() - 1));
     }
+    throw;
   }
 }
 
@@ -254,8 +274,7 @@ bool ReadCatalogueText(const QString& file_name, QByteArray* text,
     }
     return fail(e.message());
   } catch (const std::bad_alloc&) {
-    return fail(QStringLiteral("Not enough memory to open the catalogue %1")
-                    .arg(file_name));
+    return fail(NoMemoryToOpen(file_name));
   }
   return true;
 }
@@ -264,7 +283,14 @@ bool LoadCatalogue(CatalogueTree& tree, const QString& file_name,
                    QString* error) {
   QByteArray text;
   if (!ReadCatalogueText(file_name, &text, error)) return false;
-  AddCatalogueText(tree, text);
+  try {
+    AddCatalogueText(tree, text);
+  } catch (const std::bad_alloc&) {
+    if (error != nullptr) {
+      *error = NoMemoryToOpen(file_name);
+    }
+    return false;
+  }
   return true;
 }
 

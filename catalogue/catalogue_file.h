@@ -45,7 +45,8 @@ QList<QByteArrayView> SplitCatalogueLines(QByteArrayView text);
 // Adds the nodes of a catalogue text to the tree, after what it holds, with
 // no merging. Records of a level other than 0, 1 or 2 are skipped, and so are
 // an album before any artist and a track before any album; trailing lines
-// that make no whole record are ignored.
+// that make no whole record are ignored. Throws std::bad_alloc with the tree
+// as it was when memory runs out.
 void AddCatalogueText(CatalogueTree& tree, QByteArrayView text);
 
 // The archive bytes of a catalogue file holding `text`, stored through the

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -385,6 +386,64 @@ INSTANTIATE_TEST_SUITE_P(
                    {"0|  name with blanks |\xEF\xBF\xBD|| "
                     "text=  name with blanks "}}),
     testing::CaseName());
+
+// Short cells are converted once per text and shared; each must still show
+// its own text, also for keys that share a slot and for non-ASCII bytes.
+TEST_F(CatalogueFileTest, ShortCellsKeepTheirOwnText) {
+  QRandomGenerator random(5);
+  const QByteArray alphabet = "01:9a\xC3\xA9 ";  // "\xC3\xA9" is an e-acute
+  auto short_text = [&] {
+    QByteArray text;
+    for (int i = 0, n = 1 + random.bounded(10); i < n; ++i) {
+      text += alphabet[random.bounded(alphabet.size())];
+    }
+    return text;
+  };
+  QByteArray text = "28591\r\n";
+  CatalogueTree expected;
+  CatalogueNode* artist = Add(expected, nullptr, QStringLiteral("A"));
+  text += Record("0", "A");
+  for (int i = 0; i < 5000; ++i) {
+    const QByteArray c1 = short_text(), c2 = short_text(), c3 = short_text();
+    Add(expected, artist, QStringLiteral("B"), ToWide(c1), ToWide(c2),
+        ToWide(c3));
+    text += Record("1", "B", c1.constData(), c2.constData(), c3.constData());
+  }
+  CatalogueTree tree;
+  AddCatalogueText(tree, text);
+  EXPECT_EQ(Describe(tree), Describe(expected));
+}
+
+// Stands in for running out of memory part way through a text.
+class ThrowingObserver : public CatalogueObserver {
+ public:
+  explicit ThrowingObserver(int inserts) : inserts_left_(inserts) {}
+  void NodeInserted(CatalogueNode*) override {
+    if (inserts_left_-- == 0) throw std::bad_alloc();
+  }
+  void NodeAboutToBeRemoved(CatalogueNode*) override {}
+  void CellChanged(CatalogueNode*, int) override {}
+  void Cleared() override {}
+  void ChildrenReordered(CatalogueNode*) override {}
+
+ private:
+  int inserts_left_;
+};
+
+TEST_F(CatalogueFileTest, TextThatRunsOutOfMemoryAddsNothing) {
+  const QByteArray text =
+      "28591\r\n" + kArtist + kAlbum + kTrack + kTrack + kArtist + kAlbum;
+  for (int inserts : {0, 1, 3, 5}) {
+    CatalogueTree tree;
+    Add(tree, nullptr, QStringLiteral("Kept"));
+    ThrowingObserver observer(inserts);
+    tree.SetObserver(&observer);
+    EXPECT_THROW(AddCatalogueText(tree, text), std::bad_alloc);
+    tree.SetObserver(nullptr);
+    EXPECT_EQ(Describe(tree), std::vector<std::string>{"0|Kept||| text=Kept"})
+        << inserts << " nodes inserted before the failure";
+  }
+}
 
 struct BadFileCase {
   const char* name;
