@@ -81,22 +81,40 @@ void ResetStream(QIODevice* stream) {
 // Reads and inflates `size` bytes at `offset` of the source. Only bytes that
 // lie inside a random-access source are read; anything else gives a shorter
 // (possibly empty) input, which the digest check then rejects.
-QByteArray InflateAt(QIODevice* source, qint64 offset, qint64 size,
-                     qsizetype max_output = kMaxInflatedSize) {
-  if (offset < 0 || size <= 0) return {};
+// Seeks to `offset` and narrows `size` to what lies inside a random-access
+// source. False when nothing is there to read.
+bool SeekInside(QIODevice* source, qint64 offset, qint64* size) {
+  if (offset < 0 || *size <= 0) return false;
   if (!source->isSequential()) {
     // Checked before seeking: a writable QBuffer grows when seeked past its
     // end.
     const qint64 available = source->size() - offset;
-    if (available <= 0) return {};
-    size = std::min(size, available);
+    if (available <= 0) return false;
+    *size = std::min(*size, available);
   }
-  if (!source->seek(offset)) return {};
+  return source->seek(offset);
+}
+
+QByteArray InflateAt(QIODevice* source, qint64 offset, qint64 size,
+                     qsizetype max_output = kMaxInflatedSize) {
+  if (!SeekInside(source, offset, &size)) return {};
   return Inflate(source, size, max_output);
 }
 
-void CheckDigest(const TTOCEntry& entry, const QByteArray& content) {
-  const Md5Digest found = Md5Of(content);
+// The entry's content as inflated, and the digest of it in *found.
+QByteArray InflateEntry(QIODevice* source, const TTOCEntry& entry,
+                        Md5Digest* found) {
+  qint64 size = entry.PackedSize;
+  QByteArray content;
+  QByteArray md5 = QCryptographicHash::hash({}, QCryptographicHash::Md5);
+  if (SeekInside(source, entry.DataOffset, &size)) {
+    content = InflateWithMd5(source, size, &md5);
+  }
+  *found = ReadDigest(md5.constData());
+  return content;
+}
+
+void CheckDigest(const TTOCEntry& entry, const Md5Digest& found) {
   if (found != entry.Digest) {
     throw ZLibError(ZLibError::kEntryDigest,
                     QStringLiteral("Saved=") + DigestToHex(entry.Digest) +
@@ -330,8 +348,9 @@ const TTOCEntry& TZLibReadArchive::Entry(int index) const {
 
 QByteArray TZLibReadArchive::ExtractEntryData(int index) {
   const TTOCEntry& entry = Entry(index);
-  QByteArray content = InflateAt(source_, entry.DataOffset, entry.PackedSize);
-  CheckDigest(entry, content);
+  Md5Digest found;
+  QByteArray content = InflateEntry(source_, entry, &found);
+  CheckDigest(entry, found);
   return content;
 }
 
@@ -341,11 +360,11 @@ QIODevice* TZLibReadArchive::ExtractEntry(int index, QIODevice* stream) {
   }
   ResetStream(stream);
   const TTOCEntry& entry = Entry(index);
-  const QByteArray content =
-      InflateAt(source_, entry.DataOffset, entry.PackedSize);
+  Md5Digest found;
+  const QByteArray content = InflateEntry(source_, entry, &found);
   stream->write(content);
   stream->seek(0);
-  CheckDigest(entry, content);
+  CheckDigest(entry, found);
   return stream;
 }
 

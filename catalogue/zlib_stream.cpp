@@ -5,6 +5,9 @@
 #include <QIODevice>
 #include <algorithm>
 #include <new>
+#include <vector>
+
+#include "catalogue/md5_worker.h"
 
 namespace albumhound {
 namespace {
@@ -33,7 +36,60 @@ class OutputBuffer {
   qsizetype used_ = 0;
 };
 
+// Output in blocks that never move, each handed to an MD5 worker once full,
+// so the digest is computed while inflating goes on.
+class HashedOutput {
+ public:
+  Bytef* Reserve(qsizetype n) {
+    if (blocks_.empty() || blocks_.back().size() - block_used_ < n) {
+      if (!blocks_.empty()) Seal();
+      blocks_.emplace_back(std::max(n, kBlockSize), Qt::Uninitialized);
+      block_used_ = 0;
+    }
+    return reinterpret_cast<Bytef*>(blocks_.back().data()) + block_used_;
+  }
+  void Commit(qsizetype n) {
+    block_used_ += n;
+    used_ += n;
+  }
+  qsizetype used() const { return used_; }
+  // The whole output, and its digest in *md5.
+  QByteArray Take(QByteArray* md5) {
+    QByteArrayView last;
+    if (!blocks_.empty())
+      last = QByteArrayView(blocks_.back()).first(block_used_);
+    *md5 = md5_.Finish(last);
+    if (blocks_.size() == 1) {
+      QByteArray whole = std::move(blocks_.back());
+      whole.resize(used_);
+      return whole;
+    }
+    QByteArray whole(used_, Qt::Uninitialized);
+    char* out = whole.data();
+    for (size_t i = 0; i + 1 < blocks_.size(); ++i) {
+      out = std::copy_n(blocks_[i].constData(), blocks_[i].size(), out);
+    }
+    std::copy(last.begin(), last.end(), out);
+    return whole;
+  }
+
+ private:
+  static constexpr qsizetype kBlockSize = qsizetype{64} << 10;
+
+  void Seal() {
+    blocks_.back().resize(block_used_);
+    md5_.Add(blocks_.back());
+  }
+
+  std::vector<QByteArray> blocks_;
+  qsizetype block_used_ = 0;
+  qsizetype used_ = 0;
+  // Declared last, so its thread ends before the blocks go.
+  Md5Worker md5_;
+};
+
 // One inflate stream fed chunk by chunk.
+template <typename Output>
 class Inflater {
  public:
   explicit Inflater(qsizetype max_output) : max_output_(max_output) {
@@ -65,13 +121,31 @@ class Inflater {
     return result == Z_OK || result == Z_BUF_ERROR;
   }
 
-  QByteArray Take() { return output_.Take(); }
+  Output& output() { return output_; }
 
  private:
   z_stream stream_{};
-  OutputBuffer output_;
+  Output output_;
   qsizetype max_output_;
 };
+
+// Feeds `size` bytes from the device's current position to the inflater.
+template <typename Output>
+void FeedFrom(QIODevice* device, qint64 size, Inflater<Output>& inflater) {
+  char chunk[kZlibChunkSize];
+  qint64 remaining = size;
+  while (remaining > 0) {
+    const qint64 wanted = std::min<qint64>(kZlibChunkSize, remaining);
+    const qint64 got = device->read(chunk, wanted);
+    if (got <= 0) {
+      // The device ended early; inflate has already given all it could.
+      break;
+    }
+    remaining -= got;
+    const bool last = remaining == 0 || got < wanted;
+    if (!inflater.Feed(chunk, static_cast<int>(got), last) || last) break;
+  }
+}
 
 }  // namespace
 
@@ -105,7 +179,7 @@ QByteArray Deflate(QByteArrayView input) {
 }
 
 QByteArray Inflate(QByteArrayView input, qsizetype max_output) {
-  Inflater inflater(max_output);
+  Inflater<OutputBuffer> inflater(max_output);
   qsizetype position = 0;
   while (position < input.size()) {
     const qsizetype chunk =
@@ -117,25 +191,20 @@ QByteArray Inflate(QByteArrayView input, qsizetype max_output) {
       break;
     }
   }
-  return inflater.Take();
+  return inflater.output().Take();
 }
 
 QByteArray Inflate(QIODevice* device, qint64 size, qsizetype max_output) {
-  Inflater inflater(max_output);
-  char chunk[kZlibChunkSize];
-  qint64 remaining = size;
-  while (remaining > 0) {
-    const qint64 wanted = std::min<qint64>(kZlibChunkSize, remaining);
-    const qint64 got = device->read(chunk, wanted);
-    if (got <= 0) {
-      // The device ended early; inflate has already given all it could.
-      break;
-    }
-    remaining -= got;
-    const bool last = remaining == 0 || got < wanted;
-    if (!inflater.Feed(chunk, static_cast<int>(got), last) || last) break;
-  }
-  return inflater.Take();
+  Inflater<OutputBuffer> inflater(max_output);
+  FeedFrom(device, size, inflater);
+  return inflater.output().Take();
+}
+
+QByteArray InflateWithMd5(QIODevice* device, qint64 size, QByteArray* md5,
+                          qsizetype max_output) {
+  Inflater<HashedOutput> inflater(max_output);
+  FeedFrom(device, size, inflater);
+  return inflater.output().Take(md5);
 }
 
 }  // namespace albumhound

@@ -33,6 +33,11 @@ QByteArray Inflate(QByteArrayView input,
 QByteArray Inflate(QIODevice* device, qint64 size,
                    qsizetype max_output = kMaxInflatedSize);
 
+// The same, also giving the MD5 digest of the output (16 bytes) in *md5. It
+// is computed on a second thread while inflating goes on.
+QByteArray InflateWithMd5(QIODevice* device, qint64 size, QByteArray* md5,
+                          qsizetype max_output = kMaxInflatedSize);
+
 }  // namespace albumhound
 
 #endif  // ALBUMHOUND_CATALOGUE_ZLIB_STREAM_H_
