@@ -12,6 +12,7 @@
 
 #include "catalogue/zlib_archive.h"
 #include "common/code_page.h"
+#include "common/short_text.h"
 #include "common/text.h"
 #include "platform/program_dir.h"
 #include "platform/temp_file.h"
@@ -83,39 +84,9 @@ class LineCursor {
   const char* end_;
 };
 
-// Wide forms of short cells (track numbers, years, times, genres) repeat
-// across a catalogue; they are converted once and shared.
-class ShortCellCache {
- public:
-  explicit ShortCellCache(const CodePage& page) : page_(page) {}
-
-  QString ToWide(QByteArrayView bytes) {
-    if (bytes.size() > qsizetype{sizeof(quint64)}) return page_.ToWide(bytes);
-    // Lines hold no zero byte, so the zero padding keeps keys distinct.
-    quint64 key = 0;
-    std::memcpy(&key, bytes.data(), bytes.size());
-    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
-    if (slot.key != key || slot.wide.isNull()) {
-      slot.key = key;
-      slot.wide = page_.ToWide(bytes);
-    }
-    return slot.wide;
-  }
-
- private:
-  static constexpr int kSlotBits = 10;
-  struct Slot {
-    quint64 key = 0;
-    QString wide;
-  };
-  const CodePage& page_;
-  Slot slots_[1 << kSlotBits];
-};
-
 // Inserts one record's node under `parent`. `line` holds its five lines.
 CatalogueNode* InsertRecord(CatalogueTree& tree, CatalogueNode* parent,
-                            const QByteArrayView* line, const CodePage& page,
-                            ShortCellCache& cells) {
+                            const QByteArrayView* line, const CodePage& page) {
   CatalogueNode* node = tree.InsertNode(parent);
   std::unique_ptr<TNodeInfo> info = tree.NewNodeInfo();
   info->Text = line[1].toByteArray();
@@ -125,7 +96,7 @@ CatalogueNode* InsertRecord(CatalogueTree& tree, CatalogueNode* parent,
   if (!line[1].isEmpty()) tree.SetCell(node, kName, page.ToWide(line[1]));
   for (int column = kYearNumber; column <= kGenre; ++column) {
     if (!line[1 + column].isEmpty()) {
-      tree.SetCell(node, column, cells.ToWide(line[1 + column]));
+      tree.SetCell(node, column, ShortWide(page, line[1 + column]));
     }
   }
   return node;
@@ -152,7 +123,6 @@ void AddCatalogueText(CatalogueTree& tree, QByteArrayView text) {
   QByteArrayView line[kLinesPerNode];
   if (!cursor.Next(&line[0])) return;  // the code page number, not used
   const CodePage& page = CodePage::System();
-  ShortCellCache cells(page);
   CatalogueNode* artist = nullptr;
   CatalogueNode* album = nullptr;
   // Every node added hangs below a top-level node after these.
@@ -167,13 +137,13 @@ void AddCatalogueText(CatalogueTree& tree, QByteArrayView text) {
       const int level = static_cast<unsigned char>(
           TextToInt(QByteArray::fromRawData(line[0].data(), line[0].size())));
       if (level == int(NodeLevel::kArtist)) {
-        artist = InsertRecord(tree, nullptr, line, page, cells);
+        artist = InsertRecord(tree, nullptr, line, page);
       } else if (level == int(NodeLevel::kAlbum)) {
         if (artist == nullptr) continue;  // an album without an artist
-        album = InsertRecord(tree, artist, line, page, cells);
+        album = InsertRecord(tree, artist, line, page);
       } else if (level == int(NodeLevel::kTrack)) {
         if (album == nullptr) continue;  // a track without an album
-        InsertRecord(tree, album, line, page, cells);
+        InsertRecord(tree, album, line, page);
       }
     }
   } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/block_pool.h"
 #include "common/code_page.h"
 #include "common/text.h"
 
@@ -40,7 +41,6 @@ class CatalogueNode {
 
 struct CatalogueTree::Impl {
   ~Impl() {
-    for (void* storage : spare) ::operator delete(storage);
     for (TNodeInfo* info : spare_infos) delete info;
   }
 
@@ -48,17 +48,13 @@ struct CatalogueTree::Impl {
   CatalogueNode root;
   int node_count = 0;
   CatalogueObserver* observer = nullptr;
-  // Storage of released nodes, taken again by new ones: a search clears the
-  // tree and fills it again with about as many nodes.
-  std::vector<void*> spare;
+  // Node storage. A search clears the tree and fills it again with about as
+  // many nodes, so clearing keeps room for this many.
+  static constexpr int kNodesPerBlock = 128;
   static constexpr size_t kSpareNodes = 1024;
+  BlockPool<CatalogueNode, kNodesPerBlock> nodes;
 
-  CatalogueNode* NewNode() {
-    if (spare.empty()) return new CatalogueNode;
-    void* storage = spare.back();
-    spare.pop_back();
-    return new (storage) CatalogueNode;
-  }
+  CatalogueNode* NewNode() { return new (nodes.Take()) CatalogueNode; }
 
   // Records of released nodes, emptied, for NewNodeInfo.
   std::vector<TNodeInfo*> spare_infos;
@@ -69,12 +65,8 @@ struct CatalogueTree::Impl {
       node->info->Item = nullptr;
       spare_infos.push_back(node->info.release());
     }
-    if (spare.size() == kSpareNodes) {
-      delete node;
-      return;
-    }
     node->~CatalogueNode();
-    spare.push_back(node);
+    nodes.Give(node);
   }
 
   // Null for the root, so callers see "top level".
@@ -116,6 +108,7 @@ struct CatalogueTree::Impl {
     root.first_child = root.last_child = root.cursor = nullptr;
     root.child_count = root.numbered = 0;
     node_count = 0;
+    nodes.Reset(kSpareNodes / kNodesPerBlock);
   }
 
   // Makes node->row valid, counting on from the nearest valid row before it.

@@ -89,6 +89,13 @@ class FoldedPattern {
     return near.begin >= 0 ? near : FindFar(text);
   }
 
+  // The pattern as a run of bytes in the system code page; null when it is
+  // not of that kind.
+  const BytePattern* Bytes() const {
+    if (page_ != &CodePage::System()) Prepare();
+    return bytes_pattern_.length > 0 ? &bytes_pattern_ : nullptr;
+  }
+
   // The first run of `pattern` in `text`.
   static ByteMatch FindBytes(QByteArrayView text, const BytePattern& pattern);
 

@@ -15,6 +15,7 @@
 #include "parse/album_details.h"
 #include "parse/folded_search.h"
 #include "parse/html_text.h"
+#include "parse/row_cells.h"
 
 namespace albumhound {
 
@@ -167,6 +168,9 @@ struct HtmlReaders {
   // The raw contents of the first three cells of the next row: what
   // NextRow and then NextCellMarkup three times on the row give.
   static void NextRowCells(QByteArrayView& text, QByteArrayView cells[3]) {
+    if constexpr (std::is_same_v<Cutter, FastCut>) {
+      if (ReadRowCellsInOnePass(text, cells)) return;
+    }
     QByteArrayView row = NextRow(text);
     for (int i = 0; i < 3; ++i) cells[i] = NextCellMarkup(row);
   }

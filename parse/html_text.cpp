@@ -10,6 +10,7 @@
 
 #include "common/byte_words.h"
 #include "common/code_page.h"
+#include "common/short_text.h"
 #include "parse/folded_search.h"
 #include "parse/html_readers.h"
 
@@ -204,28 +205,6 @@ bool IsPlainCell(const CodePage& page, QByteArrayView cell) {
   return page.ascii_compatible() && IsAscii(data, cell.size());
 }
 
-// Track numbers repeat on every album: a text of up to three digits is
-// shared rather than made again. Sharing is invisible to the cells' users.
-QString ShortDigitsText(QByteArrayView text) {
-  thread_local std::unique_ptr<QString[]> made;
-  if (!made) made = std::make_unique<QString[]>(1110);
-  int index = 0;  // 0-9, then 10-109, then 110-1109: one slot per text
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    index = index * 10 + (text[i] - '0') + (i > 0 ? 10 : 0);
-  }
-  QString& slot = made[index];
-  if (slot.isNull()) slot = QString::fromLatin1(text);
-  return slot;
-}
-
-bool IsShortDigits(QByteArrayView text) {
-  if (text.isEmpty() || text.size() > 3) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 QByteArrayView CutBeforeStop(QByteArrayView text, char stop) {
   if (stop != '\0') {
     const qsizetype at = text.indexOf(stop);
@@ -239,10 +218,7 @@ QByteArrayView CutBeforeStop(QByteArrayView text, char stop) {
 QString CellText(QByteArrayView cell, char stop) {
   const CodePage& page = CodePage::System();
   if (IsPlainCell(page, cell)) {
-    const QByteArrayView text = TrimView(CutBeforeStop(cell, stop));
-    // Digits are ASCII in every page where a plain cell is taken as bytes.
-    if (IsShortDigits(text)) return ShortDigitsText(text);
-    return page.ToWide(text);
+    return ShortWide(page, TrimView(CutBeforeStop(cell, stop)));
   }
   char* buffer = Scratch(cell.size() + 1);
   const qsizetype length = StripByBytes(page, cell, buffer);
@@ -252,7 +228,7 @@ QString CellText(QByteArrayView cell, char stop) {
     wide_way = StripTags(page.ToWide(cell));
     text = wide_way;
   }
-  return page.ToWide(TrimView(CutBeforeStop(text, stop)));
+  return ShortWide(page, TrimView(CutBeforeStop(text, stop)));
 }
 
 QByteArray CellBytes(QByteArrayView cell) {
@@ -277,7 +253,7 @@ void CellBytesAndText(QByteArrayView cell, QByteArray* bytes, QString* text) {
     trimmed = TrimView(QByteArrayView(buffer, length));
   }
   *bytes = trimmed.toByteArray();
-  if (text != nullptr) *text = page.ToWide(trimmed);
+  if (text != nullptr) *text = ShortWide(page, trimmed);
 }
 
 QByteArray TrimText(const QByteArray& text) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/code_page.h"
+#include "common/short_text.h"
 #include "common/text.h"
 #include "parse/album_reader.h"
 #include "parse/html_readers.h"
@@ -112,9 +113,9 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
   tree.SetCell(nodes.album, kName, ToWide(title));
   tree.SetCell(
       nodes.album, kYearNumber,
-      TextToInt(values.Year) >= 1 ? page.ToWide(values.Year) : QString());
-  tree.SetCell(nodes.album, kTime, page.ToWide(values.TotalTime));
-  tree.SetCell(nodes.album, kGenre, page.ToWide(values.Genre));
+      TextToInt(values.Year) >= 1 ? ShortWide(page, values.Year) : QString());
+  tree.SetCell(nodes.album, kTime, ShortWide(page, values.TotalTime));
+  tree.SetCell(nodes.album, kGenre, ShortWide(page, values.Genre));
   return nodes;
 }
 

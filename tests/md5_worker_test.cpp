@@ -21,9 +21,8 @@ QByteArray Md5(QByteArrayView data) {
 
 QByteArray Content(qsizetype size, bool random) {
   if (!random) {
-    return QByteArray("2\r\nTrack title 4711\r\n3\r\n3:45\r\n\r\n")
-        .repeated(size / 33 + 1)
-        .left(size);
+    const QByteArray record("2\r\nTrack title 4711\r\n3\r\n3:45\r\n\r\n");
+    return record.repeated(size / record.size() + 1).left(size);
   }
   QByteArray bytes(size, Qt::Uninitialized);
   QRandomGenerator generator(static_cast<quint32>(size));

@@ -1,0 +1,170 @@
+#include "parse/row_cells.h"
+
+#include <cstring>
+
+#include "common/code_page.h"
+#include "parse/folded_search.h"
+
+namespace albumhound {
+namespace {
+
+// The tags of a track row, as byte patterns for the current code page.
+struct RowTags {
+  const BytePattern* row_open;    // "<TR"
+  const BytePattern* row_close;   // "</TR>"
+  const BytePattern* cell_open;   // "<TD"
+  const BytePattern* cell_close;  // "</TD>"
+  unsigned char lt;               // the byte every tag begins with
+  unsigned char gt;               // ">", which every tag's open part ends at
+};
+
+// Whether pattern `b` stands at `at` of data[0, n).
+inline bool StandsAt(const BytePattern& b, const unsigned char* data,
+                     qsizetype at, qsizetype n) {
+  if (at + b.length > n) return false;
+  if (at + 8 <= n) {
+    quint64 word;
+    std::memcpy(&word, data + at, 8);
+    return ((word | b.mask) & b.keep) == b.value;
+  }
+  for (int k = 0; k < b.length; ++k) {
+    if ((data[at + k] | b.mask_at[k]) != b.value_at[k]) return false;
+  }
+  return true;
+}
+
+// Whether byte `c` can stand at position k of `b`.
+bool CanBe(const BytePattern& b, int k, unsigned char c) {
+  return (c | b.mask_at[k]) == b.value_at[k];
+}
+
+// The one pass finds the same matches as the cuts only when every tag begins
+// with the one byte that no later position of a tag can be, and ">" is a
+// single byte that only the last position of "</TR>" can be.
+bool Usable(const RowTags& t) {
+  for (const BytePattern* b :
+       {t.row_open, t.row_close, t.cell_open, t.cell_close}) {
+    if (b == nullptr || b->mask_at[0] != 0 || b->value_at[0] != t.lt) {
+      return false;
+    }
+    for (int k = 1; k < b->length; ++k) {
+      if (CanBe(*b, k, t.lt)) return false;
+    }
+  }
+  const BytePattern& close = *t.row_close;
+  for (int k = 0; k + 1 < close.length; ++k) {
+    if (CanBe(close, k, t.gt)) return false;
+  }
+  return CanBe(close, close.length - 1, t.gt) &&
+         close.mask_at[close.length - 1] == 0;
+}
+
+// The tags for the current code page; null when the pass cannot be used.
+const RowTags* Tags() {
+  struct Patterns {
+    FoldedPattern row_open{QByteArrayLiteral("<TR")};
+    FoldedPattern row_close{QByteArrayLiteral("</TR>")};
+    FoldedPattern cell_open{QByteArrayLiteral("<TD")};
+    FoldedPattern cell_close{QByteArrayLiteral("</TD>")};
+    FoldedPattern tag_end{QByteArrayLiteral(">")};
+    const CodePage* page = nullptr;
+    RowTags tags{};
+    bool usable = false;
+  };
+  thread_local Patterns p;
+  const CodePage& page = CodePage::System();
+  if (p.page != &page) {
+    const BytePattern* gt = p.tag_end.Bytes();
+    p.tags = RowTags{p.row_open.Bytes(),
+                     p.row_close.Bytes(),
+                     p.cell_open.Bytes(),
+                     p.cell_close.Bytes(),
+                     p.row_open.Bytes() ? p.row_open.Bytes()->value_at[0]
+                                        : static_cast<unsigned char>(0),
+                     gt ? gt->value_at[0] : static_cast<unsigned char>(0)};
+    p.usable = gt != nullptr && gt->length == 1 && gt->mask_at[0] == 0 &&
+               Usable(p.tags);
+    p.page = &page;
+  }
+  return p.usable ? &p.tags : nullptr;
+}
+
+// Walks the row's text from one tag to the next.
+class TagWalk {
+ public:
+  TagWalk(const unsigned char* data, qsizetype n, const RowTags& tags)
+      : data_(data), n_(n), tags_(tags) {}
+
+  // The next tag start at or after `at` where `wanted` stands; -1 when there
+  // is none or the row's end comes first.
+  qsizetype Find(qsizetype at, const BytePattern& wanted,
+                 bool stop_at_row_end) const {
+    while (at < n_) {
+      const void* hit = std::memchr(data_ + at, tags_.lt, n_ - at);
+      if (hit == nullptr) return -1;
+      at = static_cast<const unsigned char*>(hit) - data_;
+      if (stop_at_row_end && StandsAt(*tags_.row_close, data_, at, n_)) {
+        return -1;
+      }
+      if (StandsAt(wanted, data_, at, n_)) return at;
+      ++at;
+    }
+    return -1;
+  }
+
+  // The first ">" at or after `at`, -1 when none.
+  qsizetype TagEnd(qsizetype at) const {
+    if (at >= n_) return -1;
+    const void* hit = std::memchr(data_ + at, tags_.gt, n_ - at);
+    return hit ? static_cast<const unsigned char*>(hit) - data_ : -1;
+  }
+
+ private:
+  const unsigned char* data_;
+  qsizetype n_;
+  const RowTags& tags_;
+};
+
+}  // namespace
+
+bool ReadRowCellsInOnePass(QByteArrayView& text, QByteArrayView cells[3]) {
+  const RowTags* tags = Tags();
+  if (tags == nullptr) return false;
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  const qsizetype n = text.size();
+  const TagWalk walk(data, n, *tags);
+
+  // "<TR" and the ">" after it are looked for in the whole text.
+  const qsizetype row_open = walk.Find(0, *tags->row_open, false);
+  if (row_open < 0) return false;
+  const qsizetype row_start = walk.TagEnd(row_open + tags->row_open->length);
+  if (row_start < 0) return false;
+
+  // Every tag start from here to the end of the third cell is visited, so a
+  // "</TR>" among them ends the row too early for this pass. Between a cell's
+  // "<TD" and its ">" one could only end at that ">".
+  qsizetype at = row_start + 1;
+  QByteArrayView found[3];
+  for (QByteArrayView& cell : found) {
+    const qsizetype open = walk.Find(at, *tags->cell_open, true);
+    if (open < 0) return false;
+    const qsizetype gt = walk.TagEnd(open + tags->cell_open->length);
+    if (gt < 0) return false;
+    const qsizetype close_length = tags->row_close->length;
+    if (gt - (close_length - 1) >= open + tags->cell_open->length &&
+        StandsAt(*tags->row_close, data, gt - (close_length - 1), n)) {
+      return false;
+    }
+    const qsizetype close = walk.Find(gt + 1, *tags->cell_close, true);
+    if (close < 0) return false;
+    cell = text.sliced(gt + 1, close - gt - 1);
+    at = close + tags->cell_close->length;
+  }
+  const qsizetype row_end = walk.Find(at, *tags->row_close, false);
+  if (row_end < 0) return false;
+  for (int i = 0; i < 3; ++i) cells[i] = found[i];
+  text = text.sliced(row_end + tags->row_close->length);
+  return true;
+}
+
+}  // namespace albumhound

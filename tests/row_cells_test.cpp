@@ -1,0 +1,192 @@
+#include "parse/row_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <string>
+#include <vector>
+
+#include "common/code_page.h"
+#include "parse/folded_search.h"
+#include "parse/html_readers.h"
+#include "support/qt_printers.h"
+#include "support/reference_match.h"
+
+namespace albumhound {
+namespace {
+
+// Cuts through the character-by-character reference search, so that the
+// readers take their plain path, one search per tag.
+struct ReferenceCut {
+  static QByteArrayView Cut(QByteArrayView& text,
+                            const FoldedPattern& pattern) {
+    const ByteMatch match =
+        testing::ReferenceFind(text.toByteArray(), pattern.bytes());
+    if (match.begin < 0) return QByteArrayView();
+    const QByteArrayView before = text.first(match.begin);
+    text = text.sliced(match.end);
+    return before;
+  }
+  static void Drop(QByteArrayView& text, const FoldedPattern& pattern) {
+    Cut(text, pattern);
+  }
+};
+
+struct RowRead {
+  bool read = true;
+  QByteArray cells[3];
+  QByteArray rest;
+};
+
+RowRead ByCuts(const QByteArray& text) {
+  QByteArrayView view = text;
+  QByteArrayView cells[3];
+  HtmlReaders<ReferenceCut>::NextRowCells(view, cells);
+  RowRead result;
+  for (int i = 0; i < 3; ++i) result.cells[i] = cells[i].toByteArray();
+  result.rest = view.toByteArray();
+  return result;
+}
+
+RowRead InOnePass(const QByteArray& text) {
+  QByteArrayView view = text;
+  QByteArrayView cells[3];
+  RowRead result;
+  result.read = ReadRowCellsInOnePass(view, cells);
+  for (int i = 0; i < 3; ++i) result.cells[i] = cells[i].toByteArray();
+  result.rest = view.toByteArray();
+  return result;
+}
+
+RowRead ByReaders(const QByteArray& text) {
+  QByteArrayView view = text;
+  QByteArrayView cells[3];
+  HtmlReaders<FastCut>::NextRowCells(view, cells);
+  RowRead result;
+  for (int i = 0; i < 3; ++i) result.cells[i] = cells[i].toByteArray();
+  result.rest = view.toByteArray();
+  return result;
+}
+
+class RowCellsTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { SetCodePageForTesting(GetParam()); }
+  void TearDown() override { SetCodePageForTesting({}); }
+};
+
+TEST_P(RowCellsTest, ReadsAWholeRowAsTheCutsDo) {
+  const QByteArray row =
+      "\n<tr class=\"odd\"><td class=\"tracknum\" width=\"30\">7.</td>"
+      "<td class=\"track\"><a href=\"/s?w=Immature\">Immature</a></td>"
+      "<TD align=right>6:31</Td></TR>\n<tr>next";
+  const RowRead fast = InOnePass(row);
+  ASSERT_TRUE(fast.read);
+  EXPECT_EQ(fast.cells[0], "7.");
+  EXPECT_EQ(fast.cells[1], "<a href=\"/s?w=Immature\">Immature</a>");
+  EXPECT_EQ(fast.cells[2], "6:31");
+  EXPECT_EQ(fast.rest, "\n<tr>next");
+  const RowRead cuts = ByCuts(row);
+  EXPECT_EQ(fast.cells[1], cuts.cells[1]);
+  EXPECT_EQ(fast.rest, cuts.rest);
+}
+
+// Rows made of tag fragments in any order: where the one pass reads a row it
+// gives exactly what the cuts give, and where it declines it leaves the text
+// alone; the readers give the cuts' result either way.
+TEST_P(RowCellsTest, AgreesWithTheCutsOnAnyTagSoup) {
+  const char* const pieces[] = {"<tr>",
+                                "<TR class=x>",
+                                "<tr",
+                                "</tr>",
+                                "</TR>",
+                                "</Tr >",
+                                "<td>",
+                                "<TD a=1>",
+                                "<td",
+                                "</td>",
+                                "</TD>",
+                                "</tD>",
+                                ">",
+                                "<",
+                                "</",
+                                "<TRACK>",
+                                "<tdx>",
+                                "</T",
+                                "a",
+                                " ",
+                                "7.",
+                                "\xC3\xA9",
+                                "\xD0\xA2",
+                                "\xFF",
+                                "<a href=\"x\">",
+                                "</a>",
+                                "/",
+                                "</TR",
+                                "R>",
+                                "D>"};
+  const int count = sizeof(pieces) / sizeof(pieces[0]);
+  QRandomGenerator random(99);
+  int read = 0;
+  for (int round = 0; round < 20000; ++round) {
+    // A row's skeleton with soup for contents, then a few pieces changed.
+    std::vector<QByteArray> parts;
+    auto soup = [&] {
+      QByteArray content;
+      for (int i = 0, n = random.bounded(4); i < n; ++i) {
+        content += pieces[random.bounded(count)];
+      }
+      return content;
+    };
+    parts.push_back(soup());
+    parts.push_back("<tr x>");
+    for (int cell = 0; cell < 3; ++cell) {
+      parts.push_back(soup());
+      parts.push_back(cell == 1 ? "<TD a=\"1\">" : "<td>");
+      parts.push_back(soup());
+      parts.push_back("</td>");
+    }
+    parts.push_back(soup());
+    parts.push_back("</TR>");
+    parts.push_back(soup());
+    for (int i = 0, n = random.bounded(3); i < n; ++i) {
+      parts[random.bounded(int(parts.size()))] = pieces[random.bounded(count)];
+    }
+    QByteArray text;
+    for (const QByteArray& part : parts) text += part;
+    if (random.bounded(4) == 0)
+      text.insert(random.bounded(text.size() + 1), '\0');
+    const RowRead cuts = ByCuts(text);
+    const RowRead fast = InOnePass(text);
+    if (fast.read) {
+      ++read;
+      for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(fast.cells[i], cuts.cells[i]) << text.constData();
+      }
+      ASSERT_EQ(fast.rest, cuts.rest) << text.constData();
+    } else {
+      ASSERT_EQ(fast.rest, text) << text.constData();
+    }
+    const RowRead readers = ByReaders(text);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(readers.cells[i], cuts.cells[i]) << text.constData();
+    }
+    ASSERT_EQ(readers.rest, cuts.rest) << text.constData();
+  }
+  EXPECT_GT(read, 2000);  // enough whole rows to test the pass
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, RowCellsTest,
+                         ::testing::Values("UTF-8", "windows-1251"));
+
+TEST(RowCellsMultiByteTest, DeclinesWhereTagsAreNotPlainBytes) {
+  SetCodePageForTesting("Shift_JIS");
+  QByteArrayView text = "<tr><td>1</td><td>2</td><td>3</td></tr>";
+  const QByteArrayView before = text;
+  QByteArrayView cells[3];
+  EXPECT_FALSE(ReadRowCellsInOnePass(text, cells));
+  EXPECT_EQ(text, before);
+  SetCodePageForTesting({});
+}
+
+}  // namespace
+}  // namespace albumhound
