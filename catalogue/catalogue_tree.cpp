@@ -52,6 +52,7 @@ struct CatalogueTree::Impl {
   // many nodes, so clearing keeps room for this many.
   static constexpr int kNodesPerBlock = 128;
   static constexpr size_t kSpareNodes = 1024;
+  static constexpr qsizetype kKeptTextBytes = 256;
   BlockPool<CatalogueNode, kNodesPerBlock> nodes;
 
   CatalogueNode* NewNode() { return new (nodes.Take()) CatalogueNode; }
@@ -61,7 +62,13 @@ struct CatalogueTree::Impl {
 
   void DeleteNode(CatalogueNode* node) {
     if (node->info && spare_infos.size() < kSpareNodes) {
-      node->info->Text = QByteArray();
+      // A record of its own keeps the room of a name for the next one.
+      QByteArray& text = node->info->Text;
+      if (text.isDetached() && text.capacity() <= kKeptTextBytes) {
+        text.truncate(0);
+      } else {
+        text = QByteArray();
+      }
       node->info->Item = nullptr;
       spare_infos.push_back(node->info.release());
     }

@@ -78,7 +78,7 @@ class CatalogueTree {
   // the record is released at once.
   void SetNodeInfo(CatalogueNode* node, std::unique_ptr<TNodeInfo> info);
   // An empty record, the same as std::make_unique<TNodeInfo>(), but it may
-  // reuse the storage of one this tree has released.
+  // reuse the storage of one this tree has released, with room in its Text.
   std::unique_ptr<TNodeInfo> NewNodeInfo();
   // Null when none is attached or `node` is null.
   const TNodeInfo* GetNodeInfo(CatalogueNode* node) const;

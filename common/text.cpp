@@ -3,6 +3,7 @@
 #include <QChar>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 namespace albumhound {
@@ -57,6 +58,11 @@ QString FoldCase(const QString& text) {
   char16_t* out = reinterpret_cast<char16_t*>(result.data());
   for (qsizetype i = 0; i < text.size(); ++i) out[i] = folds[in[i]];
   return result;
+}
+
+void AssignBytes(QByteArray* out, QByteArrayView bytes) {
+  out->resize(bytes.size());
+  if (!bytes.isEmpty()) std::memcpy(out->data(), bytes.data(), bytes.size());
 }
 
 }  // namespace albumhound

@@ -20,6 +20,10 @@ int TextToInt(QByteArrayView text);
 QString FoldCase(const QString& text);
 char16_t FoldUnit(char16_t unit);
 
+// *out = bytes, in the room *out already has when it is its own: no
+// allocation when that room suffices. `bytes` must not point into *out.
+void AssignBytes(QByteArray* out, QByteArrayView bytes);
+
 }  // namespace albumhound
 
 #endif  // ALBUMHOUND_COMMON_TEXT_H_

@@ -36,7 +36,7 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
 // Appends a track node to `album`: cells 1, 0 and 2, and a record of `title`;
 // `title_text` is the wide form of `title`.
 void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
-                     QByteArray title, QString title_text, QString time);
+                     QByteArrayView title, QString title_text, QString time);
 // The word test on the artist or album node, as the window's radio buttons
 // say.
 void TestAlbumWords(SearchWindow& window, SearchRun& run,
@@ -117,9 +117,10 @@ void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
   CatalogueTree& tree = window.Tree();
   const AlbumNodes nodes = InsertAlbumNodes(tree, artist, title, values);
   for (TrackCells& track : *cells.get()) {
-    InsertTrackNode(tree, nodes.album, std::move(track.number),
-                    std::move(track.title), std::move(track.title_text),
-                    std::move(track.time));
+    // The title's bytes are copied: `cells` keeps its room for the next
+    // album.
+    InsertTrackNode(tree, nodes.album, std::move(track.number), track.title,
+                    std::move(track.title_text), std::move(track.time));
   }
   TestAlbumWords(window, run, nodes);
 }

@@ -252,7 +252,7 @@ void CellBytesAndText(QByteArrayView cell, QByteArray* bytes, QString* text) {
     }
     trimmed = TrimView(QByteArrayView(buffer, length));
   }
-  *bytes = trimmed.toByteArray();
+  AssignBytes(bytes, trimmed);
   if (text != nullptr) *text = ShortWide(page, trimmed);
 }
 

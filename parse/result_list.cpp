@@ -26,9 +26,10 @@
 namespace albumhound {
 namespace {
 
-void AttachInfo(CatalogueTree& tree, CatalogueNode* node, QByteArray text) {
+void AttachInfo(CatalogueTree& tree, CatalogueNode* node, QByteArrayView text) {
   std::unique_ptr<TNodeInfo> info = tree.NewNodeInfo();
-  info->Text = std::move(text);
+  // Into the room a reused record has kept.
+  AssignBytes(&info->Text, text);
   info->Item = node;
   tree.SetNodeInfo(node, std::move(info));
 }
@@ -120,10 +121,10 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
 }
 
 void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
-                     QByteArray title, QString title_text, QString time) {
+                     QByteArrayView title, QString title_text, QString time) {
   CatalogueNode* item = tree.InsertNode(album);
   tree.SetCell(item, kYearNumber, std::move(number));
-  AttachInfo(tree, item, std::move(title));
+  AttachInfo(tree, item, title);
   tree.SetCell(item, kName, std::move(title_text));
   tree.SetCell(item, kTime, std::move(time));
 }

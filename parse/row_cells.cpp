@@ -1,9 +1,14 @@
 #include "parse/row_cells.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/code_page.h"
 #include "parse/folded_search.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace albumhound {
 namespace {
@@ -89,40 +94,92 @@ const RowTags* Tags() {
   return p.usable ? &p.tags : nullptr;
 }
 
+// Positions of one byte value, found 64 bytes at a time as a bit mask, so
+// that going from one tag to the next a few bytes on costs a shift.
+class ByteCursor {
+ public:
+  ByteCursor(const unsigned char* data, qsizetype n, unsigned char byte)
+      : data_(data), n_(n), byte_(byte) {}
+
+  // The first position at or after `at` that holds the byte, or -1.
+  qsizetype Next(qsizetype at) {
+    if (at >= n_) return -1;
+    if (at < base_ || at >= base_ + 64) Load(at);
+    for (;;) {
+      const quint64 ahead = mask_ >> (at - base_);
+      if (ahead != 0) return at + __builtin_ctzll(ahead);
+      if (base_ + 64 >= n_) return -1;
+      at = base_ + 64;
+      Load(at);
+    }
+  }
+
+ private:
+  // The mask of the 64 bytes from `at` (fewer at the end of the text).
+  void Load(qsizetype at) {
+    base_ = at;
+    const unsigned char* p = data_ + at;
+    if (at + 64 <= n_) {
+#if defined(__SSE2__)
+      const __m128i needle = _mm_set1_epi8(static_cast<char>(byte_));
+      auto bits = [&](int offset) {
+        const __m128i block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset));
+        return quint64{static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)))};
+      };
+      mask_ = bits(0) | bits(16) << 16 | bits(32) << 32 | bits(48) << 48;
+      return;
+#endif
+    }
+    mask_ = 0;
+    const qsizetype end = std::min<qsizetype>(64, n_ - at);
+    for (qsizetype i = 0; i < end; ++i) {
+      if (p[i] == byte_) mask_ |= quint64{1} << i;
+    }
+  }
+
+  const unsigned char* data_;
+  qsizetype n_;
+  unsigned char byte_;
+  qsizetype base_ = -64;  // no block loaded
+  quint64 mask_ = 0;
+};
+
 // Walks the row's text from one tag to the next.
 class TagWalk {
  public:
   TagWalk(const unsigned char* data, qsizetype n, const RowTags& tags)
-      : data_(data), n_(n), tags_(tags) {}
+      : data_(data),
+        n_(n),
+        tags_(tags),
+        starts_(data, n, tags.lt),
+        ends_(data, n, tags.gt) {}
 
   // The next tag start at or after `at` where `wanted` stands; -1 when there
   // is none or the row's end comes first.
   qsizetype Find(qsizetype at, const BytePattern& wanted,
-                 bool stop_at_row_end) const {
-    while (at < n_) {
-      const void* hit = std::memchr(data_ + at, tags_.lt, n_ - at);
-      if (hit == nullptr) return -1;
-      at = static_cast<const unsigned char*>(hit) - data_;
+                 bool stop_at_row_end) {
+    for (;;) {
+      at = starts_.Next(at);
+      if (at < 0) return -1;
       if (stop_at_row_end && StandsAt(*tags_.row_close, data_, at, n_)) {
         return -1;
       }
       if (StandsAt(wanted, data_, at, n_)) return at;
       ++at;
     }
-    return -1;
   }
 
   // The first ">" at or after `at`, -1 when none.
-  qsizetype TagEnd(qsizetype at) const {
-    if (at >= n_) return -1;
-    const void* hit = std::memchr(data_ + at, tags_.gt, n_ - at);
-    return hit ? static_cast<const unsigned char*>(hit) - data_ : -1;
-  }
+  qsizetype TagEnd(qsizetype at) { return ends_.Next(at); }
 
  private:
   const unsigned char* data_;
   qsizetype n_;
   const RowTags& tags_;
+  ByteCursor starts_;
+  ByteCursor ends_;
 };
 
 }  // namespace
@@ -132,7 +189,7 @@ bool ReadRowCellsInOnePass(QByteArrayView& text, QByteArrayView cells[3]) {
   if (tags == nullptr) return false;
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const qsizetype n = text.size();
-  const TagWalk walk(data, n, *tags);
+  TagWalk walk(data, n, *tags);
 
   // "<TR" and the ">" after it are looked for in the whole text.
   const qsizetype row_open = walk.Find(0, *tags->row_open, false);
