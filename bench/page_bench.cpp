@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <chrono>
 #include <cstring>
 
 #include "bench/bench_window.h"
@@ -22,30 +23,28 @@ const QByteArray& Page() {
   return page;
 }
 
-template <typename Cutter>
-void ReadPage(BenchWindow& window, QByteArray page) {
-  SearchRun run;
-  run.KeepParsing = true;
-  window.tree.ClearAll();
-  SkipToList(page);
-  ReadResultCount(page);
-  ReadPageCount(page);
-  QByteArrayView view = page;
-  for (int i = 0; i < 10 && run.KeepParsing; ++i) {
-    ParseNextAlbumWith<Cutter>(window, run, view);
+// Each iteration gets a fresh copy of the page and an empty tree; only the
+// reading itself is timed, by hand, so that neither the copy, nor clearing the
+// tree of the iteration before, nor the benchmark's own pausing is counted.
+template <typename Read>
+void TimeEachPage(benchmark::State& state, BenchWindow& window, Read read) {
+  for (auto _ : state) {
+    QByteArray page = Page();
+    page.detach();  // the readers consume an array of their own
+    window.tree.ClearAll();
+    const auto start = std::chrono::steady_clock::now();
+    read(page);
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
+  state.SetBytesProcessed(state.iterations() * Page().size());
 }
 
 void BM_ReadPage(benchmark::State& state) {
   BenchWindow window;
-  for (auto _ : state) {
-    state.PauseTiming();
-    QByteArray page = Page();
-    page.detach();  // the readers consume an array of their own
-    state.ResumeTiming();
+  TimeEachPage(state, window, [&](QByteArray& page) {
     SearchRun run;
     run.KeepParsing = true;
-    window.tree.ClearAll();
     SkipToList(page);
     ReadResultCount(page);
     ReadPageCount(page);
@@ -53,33 +52,33 @@ void BM_ReadPage(benchmark::State& state) {
       ParseNextAlbum(window, run, page);
     }
     benchmark::DoNotOptimize(window.tree.NodeCount());
-  }
+  });
   if (window.tree.CountAlbums() != 10) state.SkipWithError("page misread");
-  state.SetBytesProcessed(state.iterations() * Page().size());
 }
-BENCHMARK(BM_ReadPage);
+BENCHMARK(BM_ReadPage)->UseManualTime();
 
 void BM_ReadPageLiteral(benchmark::State& state) {
   BenchWindow window;
-  for (auto _ : state) {
-    state.PauseTiming();
-    QByteArray page = Page();
-    page.detach();  // the readers consume an array of their own
-    state.ResumeTiming();
-    ReadPage<LiteralCut>(window, page);
+  TimeEachPage(state, window, [&](QByteArray& page) {
+    SearchRun run;
+    run.KeepParsing = true;
+    SkipToList(page);
+    ReadResultCount(page);
+    ReadPageCount(page);
+    QByteArrayView view = page;
+    for (int i = 0; i < 10 && run.KeepParsing; ++i) {
+      ParseNextAlbumWith<LiteralCut>(window, run, view);
+    }
     benchmark::DoNotOptimize(window.tree.NodeCount());
-  }
-  state.SetBytesProcessed(state.iterations() * Page().size());
+  });
+  if (window.tree.CountAlbums() != 10) state.SkipWithError("page misread");
 }
-BENCHMARK(BM_ReadPageLiteral);
+BENCHMARK(BM_ReadPageLiteral)->UseManualTime();
 
 // The floor: one pass that visits every "<" of the page.
 void BM_ScanPage(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    QByteArray page = Page();
-    page.detach();  // the readers consume an array of their own
-    state.ResumeTiming();
+  BenchWindow window;
+  TimeEachPage(state, window, [&](QByteArray& page) {
     const char* at = page.constData();
     const char* end = at + page.size();
     qsizetype tags = 0;
@@ -88,10 +87,9 @@ void BM_ScanPage(benchmark::State& state) {
       ++at;
     }
     benchmark::DoNotOptimize(tags);
-  }
-  state.SetBytesProcessed(state.iterations() * Page().size());
+  });
 }
-BENCHMARK(BM_ScanPage);
+BENCHMARK(BM_ScanPage)->UseManualTime();
 
 }  // namespace
 }  // namespace albumhound::bench
