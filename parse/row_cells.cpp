@@ -24,8 +24,9 @@ struct RowTags {
 };
 
 // Whether pattern `b` stands at `at` of data[0, n).
-inline bool StandsAt(const BytePattern& b, const unsigned char* data,
-                     qsizetype at, qsizetype n) {
+ALBUMHOUND_ALWAYS_INLINE bool StandsAt(const BytePattern& b,
+                                       const unsigned char* data, qsizetype at,
+                                       qsizetype n) {
   if (at + b.length > n) return false;
   if (at + 8 <= n) {
     quint64 word;
@@ -102,7 +103,7 @@ class ByteCursor {
       : data_(data), n_(n), byte_(byte) {}
 
   // The first position at or after `at` that holds the byte, or -1.
-  qsizetype Next(qsizetype at) {
+  ALBUMHOUND_ALWAYS_INLINE qsizetype Next(qsizetype at) {
     if (at >= n_) return -1;
     if (at < base_ || at >= base_ + 64) Load(at);
     for (;;) {
@@ -158,8 +159,9 @@ class TagWalk {
 
   // The next tag start at or after `at` where `wanted` stands; -1 when there
   // is none or the row's end comes first.
-  qsizetype Find(qsizetype at, const BytePattern& wanted,
-                 bool stop_at_row_end) {
+  ALBUMHOUND_ALWAYS_INLINE qsizetype Find(qsizetype at,
+                                          const BytePattern& wanted,
+                                          bool stop_at_row_end) {
     for (;;) {
       at = starts_.Next(at);
       if (at < 0) return -1;
@@ -172,7 +174,9 @@ class TagWalk {
   }
 
   // The first ">" at or after `at`, -1 when none.
-  qsizetype TagEnd(qsizetype at) { return ends_.Next(at); }
+  ALBUMHOUND_ALWAYS_INLINE qsizetype TagEnd(qsizetype at) {
+    return ends_.Next(at);
+  }
 
  private:
   const unsigned char* data_;
