@@ -55,7 +55,19 @@ struct CatalogueTree::Impl {
   static constexpr qsizetype kKeptTextBytes = 256;
   BlockPool<CatalogueNode, kNodesPerBlock> nodes;
 
-  CatalogueNode* NewNode() { return new (nodes.Take()) CatalogueNode; }
+  // Name cells of released nodes, emptied, for new nodes: a name converted
+  // into one (SetCellText) then needs no allocation.
+  std::vector<QString> spare_names;
+  static constexpr qsizetype kKeptNameUnits = 128;
+
+  CatalogueNode* NewNode() {
+    CatalogueNode* node = new (nodes.Take()) CatalogueNode;
+    if (!spare_names.empty()) {
+      node->cells[kName] = std::move(spare_names.back());
+      spare_names.pop_back();
+    }
+    return node;
+  }
 
   // Records of released nodes, emptied, for NewNodeInfo.
   std::vector<TNodeInfo*> spare_infos;
@@ -71,6 +83,12 @@ struct CatalogueTree::Impl {
       }
       node->info->Item = nullptr;
       spare_infos.push_back(node->info.release());
+    }
+    QString& name = node->cells[kName];
+    if (spare_names.size() < kSpareNodes && name.isDetached() &&
+        name.capacity() <= kKeptNameUnits) {
+      name.truncate(0);
+      spare_names.push_back(std::move(name));
     }
     node->~CatalogueNode();
     nodes.Give(node);
@@ -261,6 +279,19 @@ void CatalogueTree::SetCell(CatalogueNode* node, int column,
 void CatalogueTree::SetCell(CatalogueNode* node, int column, QString&& text) {
   if (!node || column < 0 || column >= kColumnCount) return;
   node->cells[column] = std::move(text);
+  if (impl_->observer) impl_->observer->CellChanged(node, column);
+}
+
+void CatalogueTree::SetCellText(CatalogueNode* node, int column,
+                                QByteArrayView bytes) {
+  if (!node || column < 0 || column >= kColumnCount) return;
+  QString& cell = node->cells[column];
+  // Room for most names, so that the cell can take the next node's too.
+  constexpr qsizetype kRoom = 48;
+  if (cell.capacity() < bytes.size() && bytes.size() < kRoom) {
+    cell.reserve(kRoom);
+  }
+  CodePage::System().ToWideInto(bytes, &cell);
   if (impl_->observer) impl_->observer->CellChanged(node, column);
 }
 

@@ -2,6 +2,7 @@
 #define ALBUMHOUND_CATALOGUE_CATALOGUE_TREE_H_
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 
@@ -87,6 +88,9 @@ class CatalogueTree {
   void SetCell(CatalogueNode* node, int column, const QString& text);
   // The same, taking the text over instead of sharing it.
   void SetCell(CatalogueNode* node, int column, QString&& text);
+  // The same with ToWide(bytes), converted into the room the cell has: a new
+  // node's name cell may have the room of a released one's.
+  void SetCellText(CatalogueNode* node, int column, QByteArrayView bytes);
   // Empty for a null node, a column outside 0..3 or a cell never set.
   QString GetCell(const CatalogueNode* node, int column) const;
 

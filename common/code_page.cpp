@@ -144,14 +144,9 @@ int DecodeUtf8At(const unsigned char* data, qsizetype i, qsizetype end,
 
 namespace {
 
-// QString::fromLatin1 for ASCII in whole, overlapping steps: the many short
-// texts of a page then take no loop whose length varies.
-QString WidenAscii(const unsigned char* data, qsizetype size) {
-  if (size < 4) {
-    return QString::fromLatin1(reinterpret_cast<const char*>(data), size);
-  }
-  QString result(size, Qt::Uninitialized);
-  auto* out = reinterpret_cast<char16_t*>(result.data());
+// Widens ASCII bytes into out[0, size) in whole, overlapping steps: the many
+// short texts of a page then take no loop whose length varies.
+void WidenAsciiTo(const unsigned char* data, qsizetype size, char16_t* out) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   if (size >= 8) {
@@ -163,7 +158,9 @@ QString WidenAscii(const unsigned char* data, qsizetype size) {
     };
     for (qsizetype i = 0; i + 8 < size; i += 8) widen8(i);
     widen8(size - 8);
-  } else {
+    return;
+  }
+  if (size >= 4) {
     auto widen4 = [&](qsizetype at) {
       const __m128i bytes =
           _mm_cvtsi32_si128(static_cast<int>(LoadBytes4(data + at)));
@@ -172,51 +169,60 @@ QString WidenAscii(const unsigned char* data, qsizetype size) {
     };
     widen4(0);
     widen4(size - 4);
+    return;
   }
-#else
-  for (qsizetype i = 0; i < size; ++i) out[i] = data[i];
 #endif
-  return result;
+  for (qsizetype i = 0; i < size; ++i) out[i] = data[i];
 }
 
 }  // namespace
 
 QString CodePage::ToWide(QByteArrayView text) const {
+  QString result;
+  ToWideInto(text, &result);
+  return result;
+}
+
+void CodePage::ToWideInto(QByteArrayView text, QString* out) const {
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const qsizetype size = text.size();
   switch (kind_) {
     case Kind::kUtf8: {
-      if (AllAscii(data, size)) return WidenAscii(data, size);
+      // At most one unit per byte: four bytes give two units.
+      out->resize(size);
+      char16_t* begin = reinterpret_cast<char16_t*>(out->data());
+      if (AllAscii(data, size)) {
+        WidenAsciiTo(data, size, begin);
+        return;
+      }
       qsizetype ascii = 0;
       while (data[ascii] < 0x80) ++ascii;
-      // At most one unit per byte: four bytes give two units.
-      QString result(size, Qt::Uninitialized);
-      char16_t* out = reinterpret_cast<char16_t*>(result.data());
-      for (qsizetype i = 0; i < ascii; ++i) *out++ = data[i];
+      char16_t* at = begin;
+      for (qsizetype i = 0; i < ascii; ++i) *at++ = data[i];
       for (qsizetype i = ascii; i < size;) {
         char32_t cp;
         i += DecodeUtf8At(data, i, size, &cp);
         if (cp < 0x10000) {
-          *out++ = static_cast<char16_t>(cp);
+          *at++ = static_cast<char16_t>(cp);
         } else {
-          *out++ = QChar::highSurrogate(cp);
-          *out++ = QChar::lowSurrogate(cp);
+          *at++ = QChar::highSurrogate(cp);
+          *at++ = QChar::lowSurrogate(cp);
         }
       }
-      result.truncate(out - reinterpret_cast<char16_t*>(result.data()));
-      return result;
+      out->truncate(at - begin);
+      return;
     }
     case Kind::kSingleByte: {
-      QString result(size, Qt::Uninitialized);
-      char16_t* out = reinterpret_cast<char16_t*>(result.data());
-      for (qsizetype i = 0; i < size; ++i) out[i] = to_unit_[data[i]];
-      return result;
+      out->resize(size);
+      char16_t* at = reinterpret_cast<char16_t*>(out->data());
+      for (qsizetype i = 0; i < size; ++i) at[i] = to_unit_[data[i]];
+      return;
     }
     case Kind::kMultiByte:
       break;
   }
   QStringDecoder decoder(name_.constData());
-  return decoder(text);
+  *out = decoder(text);
 }
 
 QByteArray CodePage::ToAnsi(QStringView text) const {

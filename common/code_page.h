@@ -38,6 +38,8 @@ class CodePage {
   bool ascii_compatible() const { return ascii_compatible_; }
 
   QString ToWide(QByteArrayView text) const;
+  // *out = ToWide(text), in the room *out already has when it is its own.
+  void ToWideInto(QByteArrayView text, QString* out) const;
   QByteArray ToAnsi(QStringView text) const;
 
   explicit CodePage(const QByteArray& name);

@@ -33,10 +33,10 @@ struct AlbumNodes {
 // and sets their cells; the texts are as read from the page.
 AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
                             const QByteArray& title, const DetailViews& values);
-// Appends a track node to `album`: cells 1, 0 and 2, and a record of `title`;
-// `title_text` is the wide form of `title`.
+// Appends a track node to `album`: cells 1, 0 and 2, and a record of
+// `title`, whose wide form is converted into the node's name cell.
 void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
-                     QByteArrayView title, QString title_text, QString time);
+                     QByteArrayView title, QString time);
 // The word test on the artist or album node, as the window's radio buttons
 // say.
 void TestAlbumWords(SearchWindow& window, SearchRun& run,
@@ -46,7 +46,6 @@ void TestAlbumWords(SearchWindow& window, SearchRun& run,
 struct TrackCells {
   QString number;
   QByteArray title;
-  QString title_text;  // the wide form of `title`
   QString time;
 };
 
@@ -111,7 +110,7 @@ void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
     QByteArrayView row[3];
     Readers::NextRowCells(details, row);
     track.number = CellText(row[0], '.');
-    CellBytesAndText(row[1], &track.title, &track.title_text);
+    CellBytesInto(row[1], '\0', &track.title);
     track.time = CellText(row[2]);
   }
   CatalogueTree& tree = window.Tree();
@@ -120,7 +119,7 @@ void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
     // The title's bytes are copied: `cells` keeps its room for the next
     // album.
     InsertTrackNode(tree, nodes.album, std::move(track.number), track.title,
-                    std::move(track.title_text), std::move(track.time));
+                    std::move(track.time));
   }
   TestAlbumWords(window, run, nodes);
 }

@@ -215,45 +215,44 @@ QByteArrayView CutBeforeStop(QByteArrayView text, char stop) {
 
 }  // namespace
 
-QString CellText(QByteArrayView cell, char stop) {
-  const CodePage& page = CodePage::System();
-  if (IsPlainCell(page, cell)) {
-    return ShortWide(page, TrimView(CutBeforeStop(cell, stop)));
-  }
+namespace {
+
+// TrimText(StripCellTags(cell)) cut before its first `stop` byte, as a view
+// into the cell, into scratch storage or into *held.
+QByteArrayView CellView(const CodePage& page, QByteArrayView cell, char stop,
+                        QByteArray* held) {
+  if (IsPlainCell(page, cell)) return TrimView(CutBeforeStop(cell, stop));
   char* buffer = Scratch(cell.size() + 1);
   const qsizetype length = StripByBytes(page, cell, buffer);
-  QByteArray wide_way;
-  QByteArrayView text(buffer, length);
-  if (length < 0) {
-    wide_way = StripTags(page.ToWide(cell));
-    text = wide_way;
+  if (length >= 0) {
+    return TrimView(CutBeforeStop(QByteArrayView(buffer, length), stop));
   }
-  return ShortWide(page, TrimView(CutBeforeStop(text, stop)));
+  *held = StripTags(page.ToWide(cell));
+  return TrimView(CutBeforeStop(*held, stop));
+}
+
+}  // namespace
+
+QString CellText(QByteArrayView cell, char stop) {
+  const CodePage& page = CodePage::System();
+  QByteArray held;
+  return ShortWide(page, CellView(page, cell, stop, &held));
+}
+
+void CellBytesInto(QByteArrayView cell, char stop, QByteArray* out) {
+  QByteArray held;
+  AssignBytes(out, CellView(CodePage::System(), cell, stop, &held));
 }
 
 QByteArray CellBytes(QByteArrayView cell) {
   QByteArray bytes;
-  CellBytesAndText(cell, &bytes, nullptr);
+  CellBytesInto(cell, '\0', &bytes);
   return bytes;
 }
 
 void CellBytesAndText(QByteArrayView cell, QByteArray* bytes, QString* text) {
-  const CodePage& page = CodePage::System();
-  QByteArrayView trimmed;
-  if (IsPlainCell(page, cell)) {
-    trimmed = TrimView(cell);
-  } else {
-    char* buffer = Scratch(cell.size() + 1);
-    const qsizetype length = StripByBytes(page, cell, buffer);
-    if (length < 0) {
-      *bytes = TrimOwn(StripTags(page.ToWide(cell)));
-      if (text != nullptr) *text = page.ToWide(*bytes);
-      return;
-    }
-    trimmed = TrimView(QByteArrayView(buffer, length));
-  }
-  AssignBytes(bytes, trimmed);
-  if (text != nullptr) *text = ShortWide(page, trimmed);
+  CellBytesInto(cell, '\0', bytes);
+  if (text != nullptr) *text = ShortWide(CodePage::System(), *bytes);
 }
 
 QByteArray TrimText(const QByteArray& text) {

@@ -121,11 +121,11 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
 }
 
 void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
-                     QByteArrayView title, QString title_text, QString time) {
+                     QByteArrayView title, QString time) {
   CatalogueNode* item = tree.InsertNode(album);
   tree.SetCell(item, kYearNumber, std::move(number));
   AttachInfo(tree, item, title);
-  tree.SetCell(item, kName, std::move(title_text));
+  tree.SetCellText(item, kName, title);
   tree.SetCell(item, kTime, std::move(time));
 }
 
@@ -145,7 +145,7 @@ void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
       InsertAlbumNodes(tree, album.Artist, album.Title, values);
   for (const TrackEntry& track : album.Tracks) {
     InsertTrackNode(tree, nodes.album, ToWide(track.Number), track.Title,
-                    ToWide(track.Title), ToWide(track.Time));
+                    ToWide(track.Time));
   }
   TestAlbumWords(window, run, nodes);
 }

@@ -744,6 +744,34 @@ TEST(ObserverTest, InsertAndCellChangesAreAnnouncedAroundTheChange) {
   EXPECT_EQ(observer.events, expected);
 }
 
+// A name converted into a reused cell shows only its own text, and the
+// change is announced like any other.
+TEST(ObserverTest, CellTextIsAnnouncedAndKeepsNothingOfAReusedCell) {
+  CatalogueTree tree;
+  for (int round = 0; round < 3; ++round) {
+    CatalogueNode* old_node = tree.InsertNode(nullptr);
+    tree.SetCellText(old_node, kName, "a long name that leaves room behind");
+    // A copy held elsewhere keeps its text; without one the room is reused.
+    const QString kept = round == 0 ? tree.GetCell(old_node, kName) : QString();
+    tree.ClearAll();
+    if (round == 0) {
+      EXPECT_EQ(kept, QStringLiteral("a long name that leaves room behind"));
+    }
+
+    RecordingObserver observer(tree);
+    tree.SetObserver(&observer);
+    CatalogueNode* node = tree.InsertNode(nullptr);
+    EXPECT_TRUE(tree.GetCell(node, kName).isEmpty());
+    tree.SetCellText(node, kName, "Pluto");
+    tree.SetCellText(node, kColumnCount, "ignored");
+    tree.SetCellText(nullptr, kName, "ignored");
+    EXPECT_EQ(tree.GetCell(node, kName), QStringLiteral("Pluto"));
+    EXPECT_EQ(observer.events.back(), (Event{"cell", node, kName, 1}));
+    tree.SetObserver(nullptr);
+    tree.ClearAll();
+  }
+}
+
 TEST(ObserverTest, RemovalIsAnnouncedOncePerSubtreeWhileItIsIntact) {
   CatalogueTree tree;
   CatalogueNode* artist = tree.InsertNode(nullptr);

@@ -60,5 +60,27 @@ TEST_F(CodePageTest, AsciiTextsOfEveryLength) {
   EXPECT_TRUE(ToWide(QByteArray()).isEmpty());
 }
 
+// Converting into a string that has room, or that another holder shares,
+// gives the same text as ToWide and leaves the other holder alone.
+TEST_F(CodePageTest, ToWideIntoReusesOnlyRoomOfItsOwn) {
+  const QByteArray texts[] = {QByteArray("Cirrus Minor"), QByteArray("5"),
+                              QByteArray(), QByteArray("Bj\xC3\xB6rk \xFF"),
+                              QByteArray(200, 'x')};
+  for (const char* name : {"UTF-8", "windows-1251", "Shift_JIS"}) {
+    SetCodePageForTesting(name);
+    const CodePage& page = CodePage::System();
+    QString reused = QStringLiteral("a much longer text that was here before");
+    for (const QByteArray& text : texts) {
+      page.ToWideInto(text, &reused);
+      EXPECT_EQ(reused, page.ToWide(text)) << name;
+      QString target = QStringLiteral("shared text");
+      const QString other = target;
+      page.ToWideInto(text, &target);
+      EXPECT_EQ(target, page.ToWide(text)) << name;
+      EXPECT_EQ(other, QStringLiteral("shared text")) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace albumhound
