@@ -76,6 +76,43 @@ class Reused {
   T value_;
 };
 
+// The track row's cells as the tree takes them.
+inline void ReadTrackCells(const QByteArrayView row[3], TrackCells* track) {
+  track->number = CellText(row[0], '.');
+  CellBytesInto(row[1], '\0', &track->title);
+  track->time = CellText(row[2]);
+}
+
+// The details table read without looking for its end first, where that
+// gives what the cuts give: each row is read in one pass that also shows no
+// "</TABLE>" comes before it, and the end is looked for after the last row.
+// False, with `page` unchanged, where the table must be cut first.
+inline bool ReadDetailsInOnePass(QByteArrayView& page, QByteArray* cell,
+                                 DetailViews* values,
+                                 std::vector<TrackCells>* rows) {
+  using Readers = HtmlReaders<FastCut>;
+  QByteArrayView rest = page;
+  QByteArrayView inner;
+  if (!Readers::NextOuterTableInner(rest, &inner) ||
+      Readers::ReadDetailsInPlace(inner, cell, values) !=
+          Readers::InPlace::kRead) {
+    return false;
+  }
+  const int tracks = TextToInt(values->TrackCount);
+  if (tracks == 0 || tracks > kMaxTrackCount) return false;
+  rows->resize(tracks > 0 ? tracks : 0);
+  for (TrackCells& track : *rows) {
+    QByteArrayView row[3];
+    if (!ReadRowCellsInOnePass(rest, row, /*before_table_end=*/true)) {
+      return false;
+    }
+    ReadTrackCells(row, &track);
+  }
+  if (!Readers::SkipTableEnd(rest)) return false;
+  page = rest;
+  return true;
+}
+
 // Reads the next album block from the front of `page` and adds it to the
 // window's tree, as ParseNextAlbum describes. All of the block is read before
 // the tree changes.
@@ -88,30 +125,33 @@ void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
   if (!Readers::ReadHeading(page, &artist, &title)) return;
   window.SetStatusText(FoundStatus(title));
 
-  QByteArrayView inner;
-  QByteArrayView outer;
-  Readers::NextOuterTableParts(page, &inner, &outer);
   Reused<QByteArray, 0> details_table;
   Reused<QByteArray, 1> details_cell;
-  DetailViews values;
-  QByteArrayView details;
-  if (!Readers::ReadDetailParts(inner, outer, details_table.get(),
-                                details_cell.get(), &values, &details)) {
-    return;
-  }
-  const int tracks = TextToInt(values.TrackCount);
-  if (tracks == 0 || tracks > kMaxTrackCount) return;
-
   // All rows are read before the tree changes, as the page is read first and
   // added after.
   Reused<std::vector<TrackCells>, 2> cells;
-  cells.get()->resize(tracks > 0 ? tracks : 0);
-  for (TrackCells& track : *cells.get()) {
-    QByteArrayView row[3];
-    Readers::NextRowCells(details, row);
-    track.number = CellText(row[0], '.');
-    CellBytesInto(row[1], '\0', &track.title);
-    track.time = CellText(row[2]);
+  DetailViews values;
+  bool read = false;
+  if constexpr (std::is_same_v<Cutter, FastCut>) {
+    read = ReadDetailsInOnePass(page, details_cell.get(), &values, cells.get());
+  }
+  if (!read) {
+    QByteArrayView inner;
+    QByteArrayView outer;
+    Readers::NextOuterTableParts(page, &inner, &outer);
+    QByteArrayView details;
+    if (!Readers::ReadDetailParts(inner, outer, details_table.get(),
+                                  details_cell.get(), &values, &details)) {
+      return;
+    }
+    const int tracks = TextToInt(values.TrackCount);
+    if (tracks == 0 || tracks > kMaxTrackCount) return;
+    cells.get()->resize(tracks > 0 ? tracks : 0);
+    for (TrackCells& track : *cells.get()) {
+      QByteArrayView row[3];
+      Readers::NextRowCells(details, row);
+      ReadTrackCells(row, &track);
+    }
   }
   CatalogueTree& tree = window.Tree();
   const AlbumNodes nodes = InsertAlbumNodes(tree, artist, title, values);

@@ -130,34 +130,70 @@ struct HtmlReaders {
                               QByteArray* joined, QByteArray* cell,
                               DetailViews* values, QByteArrayView* details) {
     if constexpr (std::is_same_v<Cutter, FastCut>) {
-      const Patterns& p = Get();
-      QByteArrayView rest = inner;
-      // A match within the first part of a text is its first match.
-      auto cut = [&rest](const FoldedPattern& pattern, QByteArrayView* before) {
-        const ByteMatch match = FindFolded(rest, pattern);
-        if (match.begin < 0) return false;
-        if (before != nullptr) *before = rest.first(match.begin);
-        rest = rest.sliced(match.end);
-        return true;
-      };
-      QByteArrayView markup;
-      if (cut(p.cell_open, nullptr) && cut(p.tag_end, nullptr) &&
-          cut(p.cell_close, &markup)) {
-        StripCellTagsInto(markup, cell);
-        if (TrimView(*cell).isEmpty()) return false;
-        if (cut(p.cell_open, nullptr) && cut(p.tag_end, nullptr) &&
-            cut(p.cell_close, nullptr) && cut(p.row_open, nullptr) &&
-            cut(p.tag_end, nullptr) && cut(p.row_close, nullptr) &&
-            rest.isEmpty()) {
-          LabelValues(*cell, values);
+      switch (ReadDetailsInPlace(inner, cell, values)) {
+        case InPlace::kRejected:
+          return false;
+        case InPlace::kRead:
           *details = outer;
           return true;
-        }
+        case InPlace::kJoin:
+          break;
       }
     }
     Join(inner, outer, joined);
     *details = *joined;
     return ReadDetailViews(*details, cell, values);
+  }
+
+  // What ReadDetailParts can tell from `inner` alone (FastCut only): that
+  // the album is rejected, that the details are read (the values then set,
+  // what is left of the table being the second part), or that the parts must
+  // be joined.
+  enum class InPlace { kRejected, kRead, kJoin };
+  static InPlace ReadDetailsInPlace(QByteArrayView inner, QByteArray* cell,
+                                    DetailViews* values) {
+    static_assert(std::is_same_v<Cutter, FastCut>);
+    const Patterns& p = Get();
+    QByteArrayView rest = inner;
+    // A match within the first part of a text is its first match.
+    auto cut = [&rest](const FoldedPattern& pattern, QByteArrayView* before) {
+      const ByteMatch match = FindFolded(rest, pattern);
+      if (match.begin < 0) return false;
+      if (before != nullptr) *before = rest.first(match.begin);
+      rest = rest.sliced(match.end);
+      return true;
+    };
+    QByteArrayView markup;
+    if (!cut(p.cell_open, nullptr) || !cut(p.tag_end, nullptr) ||
+        !cut(p.cell_close, &markup)) {
+      return InPlace::kJoin;
+    }
+    StripCellTagsInto(markup, cell);
+    if (TrimView(*cell).isEmpty()) return InPlace::kRejected;
+    if (cut(p.cell_open, nullptr) && cut(p.tag_end, nullptr) &&
+        cut(p.cell_close, nullptr) && cut(p.row_open, nullptr) &&
+        cut(p.tag_end, nullptr) && cut(p.row_close, nullptr) &&
+        rest.isEmpty()) {
+      LabelValues(*cell, values);
+      return InPlace::kRead;
+    }
+    return InPlace::kJoin;
+  }
+
+  // NextOuterTableParts up to the first part (FastCut only): false, with
+  // `text` where it stopped, when that part has no "</TABLE>" to end it.
+  static bool NextOuterTableInner(QByteArrayView& text, QByteArrayView* inner) {
+    static_assert(std::is_same_v<Cutter, FastCut>);
+    const Patterns& p = Get();
+    Cutter::Drop(text, p.table_open);
+    Cutter::Drop(text, p.tag_end);
+    return CutFound(text, p.table_close, inner);
+  }
+
+  // Moves `text` past its first "</TABLE>"; false when it has none.
+  static bool SkipTableEnd(QByteArrayView& text) {
+    QByteArrayView before;
+    return CutFound(text, Get().table_close, &before);
   }
 
   static QByteArrayView NextRow(QByteArrayView& text) {
@@ -279,6 +315,14 @@ struct HtmlReaders {
     FoldedPattern year{QByteArrayLiteral("Year:")};
     FoldedPattern disc_id{QByteArrayLiteral("Disc-ID:")};
   };
+  static bool CutFound(QByteArrayView& text, const FoldedPattern& pattern,
+                       QByteArrayView* before) {
+    const ByteMatch match = FindFolded(text, pattern);
+    if (match.begin < 0) return false;
+    *before = text.first(match.begin);
+    text = text.sliced(match.end);
+    return true;
+  }
   static const Patterns& Get() {
     thread_local const Patterns patterns;
     return patterns;

@@ -15,12 +15,13 @@ namespace {
 
 // The tags of a track row, as byte patterns for the current code page.
 struct RowTags {
-  const BytePattern* row_open;    // "<TR"
-  const BytePattern* row_close;   // "</TR>"
-  const BytePattern* cell_open;   // "<TD"
-  const BytePattern* cell_close;  // "</TD>"
-  unsigned char lt;               // the byte every tag begins with
-  unsigned char gt;               // ">", which every tag's open part ends at
+  const BytePattern* row_open;     // "<TR"
+  const BytePattern* row_close;    // "</TR>"
+  const BytePattern* cell_open;    // "<TD"
+  const BytePattern* cell_close;   // "</TD>"
+  const BytePattern* table_close;  // "</TABLE>"; null: no bounded reading
+  unsigned char lt;                // the byte every tag begins with
+  unsigned char gt;                // ">", which every tag's open part ends at
 };
 
 // Whether pattern `b` stands at `at` of data[0, n).
@@ -44,25 +45,33 @@ bool CanBe(const BytePattern& b, int k, unsigned char c) {
   return (c | b.mask_at[k]) == b.value_at[k];
 }
 
+// Whether `b` begins with the byte `lt` that no later position can be.
+bool BeginsAlone(const BytePattern* b, unsigned char lt) {
+  if (b == nullptr || b->mask_at[0] != 0 || b->value_at[0] != lt) return false;
+  for (int k = 1; k < b->length; ++k) {
+    if (CanBe(*b, k, lt)) return false;
+  }
+  return true;
+}
+
+// Whether `b` ends with the byte `gt` that no earlier position can be.
+bool EndsAlone(const BytePattern& b, unsigned char gt) {
+  for (int k = 0; k + 1 < b.length; ++k) {
+    if (CanBe(b, k, gt)) return false;
+  }
+  return b.mask_at[b.length - 1] == 0 && b.value_at[b.length - 1] == gt;
+}
+
 // The one pass finds the same matches as the cuts only when every tag begins
 // with the one byte that no later position of a tag can be, and ">" is a
-// single byte that only the last position of "</TR>" can be.
+// single byte that only the last position of "</TR>" (and "</TABLE>") can
+// be.
 bool Usable(const RowTags& t) {
   for (const BytePattern* b :
        {t.row_open, t.row_close, t.cell_open, t.cell_close}) {
-    if (b == nullptr || b->mask_at[0] != 0 || b->value_at[0] != t.lt) {
-      return false;
-    }
-    for (int k = 1; k < b->length; ++k) {
-      if (CanBe(*b, k, t.lt)) return false;
-    }
+    if (!BeginsAlone(b, t.lt)) return false;
   }
-  const BytePattern& close = *t.row_close;
-  for (int k = 0; k + 1 < close.length; ++k) {
-    if (CanBe(close, k, t.gt)) return false;
-  }
-  return CanBe(close, close.length - 1, t.gt) &&
-         close.mask_at[close.length - 1] == 0;
+  return EndsAlone(*t.row_close, t.gt);
 }
 
 // The tags for the current code page; null when the pass cannot be used.
@@ -72,6 +81,7 @@ const RowTags* Tags() {
     FoldedPattern row_close{QByteArrayLiteral("</TR>")};
     FoldedPattern cell_open{QByteArrayLiteral("<TD")};
     FoldedPattern cell_close{QByteArrayLiteral("</TD>")};
+    FoldedPattern table_close{QByteArrayLiteral("</TABLE>")};
     FoldedPattern tag_end{QByteArrayLiteral(">")};
     const CodePage* page = nullptr;
     RowTags tags{};
@@ -85,11 +95,17 @@ const RowTags* Tags() {
                      p.row_close.Bytes(),
                      p.cell_open.Bytes(),
                      p.cell_close.Bytes(),
+                     nullptr,
                      p.row_open.Bytes() ? p.row_open.Bytes()->value_at[0]
                                         : static_cast<unsigned char>(0),
                      gt ? gt->value_at[0] : static_cast<unsigned char>(0)};
     p.usable = gt != nullptr && gt->length == 1 && gt->mask_at[0] == 0 &&
                Usable(p.tags);
+    const BytePattern* table_close = p.table_close.Bytes();
+    p.tags.table_close = p.usable && BeginsAlone(table_close, p.tags.lt) &&
+                                 EndsAlone(*table_close, p.tags.gt)
+                             ? table_close
+                             : nullptr;
     p.page = &page;
   }
   return p.usable ? &p.tags : nullptr;
@@ -150,15 +166,18 @@ class ByteCursor {
 // Walks the row's text from one tag to the next.
 class TagWalk {
  public:
-  TagWalk(const unsigned char* data, qsizetype n, const RowTags& tags)
+  // `bound`: a tag that the walk must not meet (null: none).
+  TagWalk(const unsigned char* data, qsizetype n, const RowTags& tags,
+          const BytePattern* bound)
       : data_(data),
         n_(n),
         tags_(tags),
+        bound_(bound),
         starts_(data, n, tags.lt),
         ends_(data, n, tags.gt) {}
 
   // The next tag start at or after `at` where `wanted` stands; -1 when there
-  // is none or the row's end comes first.
+  // is none or the row's end or the bound comes first.
   ALBUMHOUND_ALWAYS_INLINE qsizetype Find(qsizetype at,
                                           const BytePattern& wanted,
                                           bool stop_at_row_end) {
@@ -168,54 +187,70 @@ class TagWalk {
       if (stop_at_row_end && StandsAt(*tags_.row_close, data_, at, n_)) {
         return -1;
       }
+      if (bound_ != nullptr && StandsAt(*bound_, data_, at, n_)) return -1;
       if (StandsAt(wanted, data_, at, n_)) return at;
       ++at;
     }
   }
 
-  // The first ">" at or after `at`, -1 when none.
-  ALBUMHOUND_ALWAYS_INLINE qsizetype TagEnd(qsizetype at) {
-    return ends_.Next(at);
+  // The first ">" at or after `from`, -1 when none. Between `from` and it a
+  // tag that ends with ">" can only end at it: -1 too when "</TR>" (if
+  // `stop_at_row_end`) or the bound does.
+  ALBUMHOUND_ALWAYS_INLINE qsizetype TagEnd(qsizetype from,
+                                            bool stop_at_row_end) {
+    const qsizetype gt = ends_.Next(from);
+    if (gt < 0) return -1;
+    if (stop_at_row_end && EndsAt(*tags_.row_close, gt, from)) return -1;
+    if (bound_ != nullptr && EndsAt(*bound_, gt, from)) return -1;
+    return gt;
   }
 
  private:
+  // Whether `b` stands so that it ends at `gt`, starting at `from` or after.
+  ALBUMHOUND_ALWAYS_INLINE bool EndsAt(const BytePattern& b, qsizetype gt,
+                                       qsizetype from) const {
+    const qsizetype start = gt - (b.length - 1);
+    return start >= from && StandsAt(b, data_, start, n_);
+  }
+
   const unsigned char* data_;
   qsizetype n_;
   const RowTags& tags_;
+  const BytePattern* bound_;
   ByteCursor starts_;
   ByteCursor ends_;
 };
 
 }  // namespace
 
-bool ReadRowCellsInOnePass(QByteArrayView& text, QByteArrayView cells[3]) {
+bool ReadRowCellsInOnePass(QByteArrayView& text, QByteArrayView cells[3],
+                           bool before_table_end) {
   const RowTags* tags = Tags();
   if (tags == nullptr) return false;
+  if (before_table_end && tags->table_close == nullptr) return false;
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const qsizetype n = text.size();
-  TagWalk walk(data, n, *tags);
+  // Every tag start that the walk passes is visited, and between a tag's
+  // open part and its ">" a tag could only end at that ">": so a "</TR>" or
+  // "</TABLE>" before a match is always seen.
+  TagWalk walk(data, n, *tags, before_table_end ? tags->table_close : nullptr);
 
   // "<TR" and the ">" after it are looked for in the whole text.
   const qsizetype row_open = walk.Find(0, *tags->row_open, false);
   if (row_open < 0) return false;
-  const qsizetype row_start = walk.TagEnd(row_open + tags->row_open->length);
+  const qsizetype row_start =
+      walk.TagEnd(row_open + tags->row_open->length, false);
   if (row_start < 0) return false;
 
-  // Every tag start from here to the end of the third cell is visited, so a
-  // "</TR>" among them ends the row too early for this pass. Between a cell's
-  // "<TD" and its ">" one could only end at that ">".
+  // A "</TR>" before the end of the third cell ends the row too early for
+  // this pass.
   qsizetype at = row_start + 1;
   QByteArrayView found[3];
   for (QByteArrayView& cell : found) {
     const qsizetype open = walk.Find(at, *tags->cell_open, true);
     if (open < 0) return false;
-    const qsizetype gt = walk.TagEnd(open + tags->cell_open->length);
+    const qsizetype gt = walk.TagEnd(open + tags->cell_open->length, true);
     if (gt < 0) return false;
-    const qsizetype close_length = tags->row_close->length;
-    if (gt - (close_length - 1) >= open + tags->cell_open->length &&
-        StandsAt(*tags->row_close, data, gt - (close_length - 1), n)) {
-      return false;
-    }
     const qsizetype close = walk.Find(gt + 1, *tags->cell_close, true);
     if (close < 0) return false;
     cell = text.sliced(gt + 1, close - gt - 1);

@@ -12,7 +12,13 @@ namespace albumhound {
 // Only rows that hold three whole cells are read this way: for any other
 // text, or a code page where the tags are not plain bytes, it returns false
 // with `text` unchanged, and the caller cuts as usual.
-bool ReadRowCellsInOnePass(QByteArrayView& text, QByteArrayView cells[3]);
+//
+// With `before_table_end` the row must also end before the first "</TABLE>"
+// of `text`, as when `text` runs on past the end of the table that holds the
+// row: false when that cannot be told, so that a true result is the same as
+// the one for the text cut before that "</TABLE>".
+bool ReadRowCellsInOnePass(QByteArrayView& text, QByteArrayView cells[3],
+                           bool before_table_end = false);
 
 }  // namespace albumhound
 

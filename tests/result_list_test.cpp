@@ -472,9 +472,11 @@ TEST_P(ReaderAgreementTest, DamagedPagesReadAsDesigned) {
         case 0:  // any byte, high ones included
           damaged[at] = char(random.bounded(256));
           break;
-        case 1:  // a piece of markup where it does not belong
-          damaged.insert(at, round % 2 ? "</td>" : "<TD x>");
+        case 1: {  // a piece of markup where it does not belong
+          const char* const markup[] = {"</td>", "<TD x>", "</table>", "</TR>"};
+          damaged.insert(at, markup[random.bounded(4)]);
           break;
+        }
         case 2:  // text outside ASCII, valid or not
           damaged.insert(at, round % 2 ? "\xC3\xB6" : "\xE2\x82");
           break;
@@ -516,6 +518,35 @@ TEST_P(ReaderAgreementTest, InnerTableShapesReadAsDesigned) {
     ExpectSameReading(heading + details + middle + tracks + "\n" + heading +
                           details + middle + tracks,
                       true, QString());
+  }
+}
+
+// Where the details table ends among or inside the track rows, or not at
+// all, or holds fewer rows than its count: read as designed.
+TEST_P(ReaderAgreementTest, TableEndAmongTheRowsReadsAsDesigned) {
+  const QByteArray heading =
+      "<table><tr><td><b>A / T</b></td></tr></table>\n<TABLE border=0>";
+  const QByteArray skipped =
+      "<td>x</td></tr><tr><td><table><tr><td>l</td></tr></table></td></tr>";
+  auto details = [](const char* count) {
+    return QByteArray("<tr><td>Tracks: ") + count + " Total time: 9:00 x</td>";
+  };
+  const QByteArray one = "<tr><td>1.</td><td>One</td><td>4:00</td></tr>";
+  const QList<QByteArray> tracks = {
+      one + "<tr><td>2.</td><td>Two</td><td>5:00</td></tr></table>",
+      one + "</table><tr><td>2.</td><td>Two</td><td>5:00</td></tr></table>",
+      one + "<tr><td>2.</td><td>T</table>wo</td><td>5:00</td></tr></table>",
+      one + "<tr><td>2.</td><td x='</TABLE>'>Two</td><td>5:00</td></tr>",
+      one + "<tr x='</table>'><td>2.</td><td>Two</td><td>5:00</td></tr>",
+      one + "<tr><td>2.</td><td>Two</td><td>5:00</td></tr>",
+      one + "</table>",
+      one + "<tr><td>2.</td><td>Two</td><td>5:00</td></table></tr></table>",
+  };
+  for (const char* count : {"2", "3", "-1", "1"}) {
+    for (const QByteArray& rows : tracks) {
+      const QByteArray album = heading + details(count) + skipped + rows;
+      ExpectSameReading(album + "\n" + album, true, QString());
+    }
   }
 }
 

@@ -48,11 +48,11 @@ RowRead ByCuts(const QByteArray& text) {
   return result;
 }
 
-RowRead InOnePass(const QByteArray& text) {
+RowRead InOnePass(const QByteArray& text, bool before_table_end = false) {
   QByteArrayView view = text;
   QByteArrayView cells[3];
   RowRead result;
-  result.read = ReadRowCellsInOnePass(view, cells);
+  result.read = ReadRowCellsInOnePass(view, cells, before_table_end);
   for (int i = 0; i < 3; ++i) result.cells[i] = cells[i].toByteArray();
   result.rest = view.toByteArray();
   return result;
@@ -123,10 +123,13 @@ TEST_P(RowCellsTest, AgreesWithTheCutsOnAnyTagSoup) {
                                 "/",
                                 "</TR",
                                 "R>",
-                                "D>"};
+                                "D>",
+                                "</table>",
+                                "</TABLE x>"};
   const int count = sizeof(pieces) / sizeof(pieces[0]);
   QRandomGenerator random(99);
   int read = 0;
+  int read_bounded = 0;
   for (int round = 0; round < 20000; ++round) {
     // A row's skeleton with soup for contents, then a few pieces changed.
     std::vector<QByteArray> parts;
@@ -166,6 +169,25 @@ TEST_P(RowCellsTest, AgreesWithTheCutsOnAnyTagSoup) {
     } else {
       ASSERT_EQ(fast.rest, text) << text.constData();
     }
+    // Bounded by the first "</TABLE>": the same as the cuts on the text cut
+    // there, or declined.
+    const ByteMatch table_end =
+        testing::ReferenceFind(text, QByteArrayLiteral("</TABLE>"));
+    const RowRead bounded = InOnePass(text, /*before_table_end=*/true);
+    if (bounded.read) {
+      ++read_bounded;
+      const QByteArray inside =
+          table_end.begin < 0 ? text : text.first(table_end.begin);
+      const RowRead cuts_inside = ByCuts(inside);
+      for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(bounded.cells[i], cuts_inside.cells[i]) << text.constData();
+      }
+      ASSERT_EQ(text.size() - bounded.rest.size(),
+                inside.size() - cuts_inside.rest.size())
+          << text.constData();
+    } else {
+      ASSERT_EQ(bounded.rest, text) << text.constData();
+    }
     const RowRead readers = ByReaders(text);
     for (int i = 0; i < 3; ++i) {
       ASSERT_EQ(readers.cells[i], cuts.cells[i]) << text.constData();
@@ -173,6 +195,7 @@ TEST_P(RowCellsTest, AgreesWithTheCutsOnAnyTagSoup) {
     ASSERT_EQ(readers.rest, cuts.rest) << text.constData();
   }
   EXPECT_GT(read, 2000);  // enough whole rows to test the pass
+  EXPECT_GT(read_bounded, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, RowCellsTest,
