@@ -111,19 +111,29 @@ const RowTags* Tags() {
   return p.usable ? &p.tags : nullptr;
 }
 
-// Positions of one byte value, found 64 bytes at a time as a bit mask, so
-// that going from one tag to the next a few bytes on costs a shift.
-class ByteCursor {
+// Positions of the bytes that begin and end tags, found 64 bytes at a time
+// as bit masks, so that going from one tag to the next a few bytes on costs a
+// shift. Both masks cover the same block: the two searches take turns.
+class TagBytes {
  public:
-  ByteCursor(const unsigned char* data, qsizetype n, unsigned char byte)
-      : data_(data), n_(n), byte_(byte) {}
+  TagBytes(const unsigned char* data, qsizetype n, unsigned char lt,
+           unsigned char gt)
+      : data_(data), n_(n), lt_(lt), gt_(gt) {}
 
-  // The first position at or after `at` that holds the byte, or -1.
-  ALBUMHOUND_ALWAYS_INLINE qsizetype Next(qsizetype at) {
+  // The first tag start (end) at or after `at`, or -1.
+  ALBUMHOUND_ALWAYS_INLINE qsizetype NextStart(qsizetype at) {
+    return Next(at, &starts_);
+  }
+  ALBUMHOUND_ALWAYS_INLINE qsizetype NextEnd(qsizetype at) {
+    return Next(at, &ends_);
+  }
+
+ private:
+  ALBUMHOUND_ALWAYS_INLINE qsizetype Next(qsizetype at, const quint64* mask) {
     if (at >= n_) return -1;
     if (at < base_ || at >= base_ + 64) Load(at);
     for (;;) {
-      const quint64 ahead = mask_ >> (at - base_);
+      const quint64 ahead = *mask >> (at - base_);
       if (ahead != 0) return at + __builtin_ctzll(ahead);
       if (base_ + 64 >= n_) return -1;
       at = base_ + 64;
@@ -131,36 +141,47 @@ class ByteCursor {
     }
   }
 
- private:
-  // The mask of the 64 bytes from `at` (fewer at the end of the text).
+  // The masks of the 64 bytes from `at` (fewer at the end of the text).
   void Load(qsizetype at) {
     base_ = at;
     const unsigned char* p = data_ + at;
-    if (at + 64 <= n_) {
 #if defined(__SSE2__)
-      const __m128i needle = _mm_set1_epi8(static_cast<char>(byte_));
-      auto bits = [&](int offset) {
+    if (at + 64 <= n_) {
+      const __m128i lt = _mm_set1_epi8(static_cast<char>(lt_));
+      const __m128i gt = _mm_set1_epi8(static_cast<char>(gt_));
+      quint64 starts = 0;
+      quint64 ends = 0;
+      for (int offset = 0; offset < 64; offset += 16) {
         const __m128i block =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset));
-        return quint64{static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)))};
-      };
-      mask_ = bits(0) | bits(16) << 16 | bits(32) << 32 | bits(48) << 48;
+        starts |= quint64{static_cast<unsigned>(
+                      _mm_movemask_epi8(_mm_cmpeq_epi8(block, lt)))}
+                  << offset;
+        ends |= quint64{static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(block, gt)))}
+                << offset;
+      }
+      starts_ = starts;
+      ends_ = ends;
       return;
-#endif
     }
-    mask_ = 0;
+#endif
+    starts_ = 0;
+    ends_ = 0;
     const qsizetype end = std::min<qsizetype>(64, n_ - at);
     for (qsizetype i = 0; i < end; ++i) {
-      if (p[i] == byte_) mask_ |= quint64{1} << i;
+      if (p[i] == lt_) starts_ |= quint64{1} << i;
+      if (p[i] == gt_) ends_ |= quint64{1} << i;
     }
   }
 
   const unsigned char* data_;
   qsizetype n_;
-  unsigned char byte_;
+  unsigned char lt_;
+  unsigned char gt_;
   qsizetype base_ = -64;  // no block loaded
-  quint64 mask_ = 0;
+  quint64 starts_ = 0;
+  quint64 ends_ = 0;
 };
 
 // Walks the row's text from one tag to the next.
@@ -173,8 +194,7 @@ class TagWalk {
         n_(n),
         tags_(tags),
         bound_(bound),
-        starts_(data, n, tags.lt),
-        ends_(data, n, tags.gt) {}
+        bytes_(data, n, tags.lt, tags.gt) {}
 
   // The next tag start at or after `at` where `wanted` stands; -1 when there
   // is none or the row's end or the bound comes first.
@@ -182,7 +202,7 @@ class TagWalk {
                                           const BytePattern& wanted,
                                           bool stop_at_row_end) {
     for (;;) {
-      at = starts_.Next(at);
+      at = bytes_.NextStart(at);
       if (at < 0) return -1;
       if (stop_at_row_end && StandsAt(*tags_.row_close, data_, at, n_)) {
         return -1;
@@ -198,7 +218,7 @@ class TagWalk {
   // `stop_at_row_end`) or the bound does.
   ALBUMHOUND_ALWAYS_INLINE qsizetype TagEnd(qsizetype from,
                                             bool stop_at_row_end) {
-    const qsizetype gt = ends_.Next(from);
+    const qsizetype gt = bytes_.NextEnd(from);
     if (gt < 0) return -1;
     if (stop_at_row_end && EndsAt(*tags_.row_close, gt, from)) return -1;
     if (bound_ != nullptr && EndsAt(*bound_, gt, from)) return -1;
@@ -217,8 +237,7 @@ class TagWalk {
   qsizetype n_;
   const RowTags& tags_;
   const BytePattern* bound_;
-  ByteCursor starts_;
-  ByteCursor ends_;
+  TagBytes bytes_;
 };
 
 }  // namespace
