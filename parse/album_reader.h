@@ -34,9 +34,10 @@ struct AlbumNodes {
 AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
                             const QByteArray& title, const DetailViews& values);
 // Appends a track node to `album`: cells 1, 0 and 2, and a record of
-// `title`, whose wide form is converted into the node's name cell.
+// *title, whose wide form is converted into the node's name cell. The record
+// takes the storage of *title, which is left empty, perhaps with room.
 void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
-                     QByteArrayView title, QString time);
+                     QByteArray* title, QString time);
 // The word test on the artist or album node, as the window's radio buttons
 // say.
 void TestAlbumWords(SearchWindow& window, SearchRun& run,
@@ -156,9 +157,8 @@ void ParseNextAlbumWith(SearchWindow& window, SearchRun& run,
   CatalogueTree& tree = window.Tree();
   const AlbumNodes nodes = InsertAlbumNodes(tree, artist, title, values);
   for (TrackCells& track : *cells.get()) {
-    // The title's bytes are copied: `cells` keeps its room for the next
-    // album.
-    InsertTrackNode(tree, nodes.album, std::move(track.number), track.title,
+    // `cells` gets the room of released records for the next album.
+    InsertTrackNode(tree, nodes.album, std::move(track.number), &track.title,
                     std::move(track.time));
   }
   TestAlbumWords(window, run, nodes);

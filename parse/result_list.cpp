@@ -121,11 +121,17 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
 }
 
 void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
-                     QByteArrayView title, QString time) {
+                     QByteArray* title, QString time) {
   CatalogueNode* item = tree.InsertNode(album);
   tree.SetCell(item, kYearNumber, std::move(number));
-  AttachInfo(tree, item, title);
-  tree.SetCellText(item, kName, title);
+  std::unique_ptr<TNodeInfo> info = tree.NewNodeInfo();
+  // The record takes the title's storage and leaves its own room behind.
+  std::swap(info->Text, *title);
+  title->truncate(0);
+  info->Item = item;
+  const TNodeInfo& record = *info;
+  tree.SetNodeInfo(item, std::move(info));
+  tree.SetCellText(item, kName, record.Text);
   tree.SetCell(item, kTime, std::move(time));
 }
 
@@ -144,7 +150,8 @@ void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
   const AlbumNodes nodes =
       InsertAlbumNodes(tree, album.Artist, album.Title, values);
   for (const TrackEntry& track : album.Tracks) {
-    InsertTrackNode(tree, nodes.album, ToWide(track.Number), track.Title,
+    QByteArray title = track.Title;
+    InsertTrackNode(tree, nodes.album, ToWide(track.Number), &title,
                     ToWide(track.Time));
   }
   TestAlbumWords(window, run, nodes);
