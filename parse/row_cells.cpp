@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace albumhound {
 namespace {
@@ -111,6 +114,31 @@ const RowTags* Tags() {
   return p.usable ? &p.tags : nullptr;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ALBUMHOUND_ROW_AVX2 1
+// The masks of `lt` and `gt` in the 64 bytes at `p`.
+__attribute__((target("avx2"))) void MasksAvx2(const unsigned char* p,
+                                               unsigned char lt,
+                                               unsigned char gt,
+                                               quint64* starts, quint64* ends) {
+  const __m256i lts = _mm256_set1_epi8(static_cast<char>(lt));
+  const __m256i gts = _mm256_set1_epi8(static_cast<char>(gt));
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const quint64 starts_low =
+      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lts)));
+  const quint64 starts_high =
+      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lts)));
+  const quint64 ends_low =
+      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, gts)));
+  const quint64 ends_high =
+      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, gts)));
+  *starts = starts_low | starts_high << 32;
+  *ends = ends_low | ends_high << 32;
+}
+#endif
+
 // Positions of the bytes that begin and end tags, found 64 bytes at a time
 // as bit masks, so that going from one tag to the next a few bytes on costs a
 // shift. Both masks cover the same block: the two searches take turns.
@@ -145,6 +173,12 @@ class TagBytes {
   void Load(qsizetype at) {
     base_ = at;
     const unsigned char* p = data_ + at;
+#if defined(ALBUMHOUND_ROW_AVX2)
+    if (at + 64 <= n_ && internal::simd_level == SimdLevel::kAvx2) {
+      MasksAvx2(p, lt_, gt_, &starts_, &ends_);
+      return;
+    }
+#endif
 #if defined(__SSE2__)
     if (at + 64 <= n_) {
       const __m128i lt = _mm_set1_epi8(static_cast<char>(lt_));
@@ -184,6 +218,18 @@ class TagBytes {
   quint64 ends_ = 0;
 };
 
+// StandsAt for the eight bytes from a position, all of them in the text.
+struct WordTest {
+  constexpr explicit WordTest(const BytePattern* b)
+      : mask(b ? b->mask : 0), keep(b ? b->keep : 0), value(b ? b->value : 1) {}
+  ALBUMHOUND_ALWAYS_INLINE bool Passes(quint64 word) const {
+    return ((word | mask) & keep) == value;
+  }
+  quint64 mask;
+  quint64 keep;
+  quint64 value;
+};
+
 // Walks the row's text from one tag to the next.
 class TagWalk {
  public:
@@ -194,6 +240,8 @@ class TagWalk {
         n_(n),
         tags_(tags),
         bound_(bound),
+        row_end_test_(tags.row_close),
+        bound_test_(bound),
         bytes_(data, n, tags.lt, tags.gt) {}
 
   // The next tag start at or after `at` where `wanted` stands; -1 when there
@@ -201,14 +249,25 @@ class TagWalk {
   ALBUMHOUND_ALWAYS_INLINE qsizetype Find(qsizetype at,
                                           const BytePattern& wanted,
                                           bool stop_at_row_end) {
+    // The tests on one word each, taken out of the loop; a test that is not
+    // wanted never passes (nothing equals 1 under a zero mask).
+    const WordTest want(&wanted);
+    const WordTest& stop = stop_at_row_end ? row_end_test_ : kNever;
     for (;;) {
       at = bytes_.NextStart(at);
       if (at < 0) return -1;
-      if (stop_at_row_end && StandsAt(*tags_.row_close, data_, at, n_)) {
-        return -1;
+      if (at + 8 <= n_) {
+        quint64 word;
+        std::memcpy(&word, data_ + at, 8);
+        if (stop.Passes(word) || bound_test_.Passes(word)) return -1;
+        if (want.Passes(word)) return at;
+      } else {
+        if (stop_at_row_end && StandsAt(*tags_.row_close, data_, at, n_)) {
+          return -1;
+        }
+        if (bound_ != nullptr && StandsAt(*bound_, data_, at, n_)) return -1;
+        if (StandsAt(wanted, data_, at, n_)) return at;
       }
-      if (bound_ != nullptr && StandsAt(*bound_, data_, at, n_)) return -1;
-      if (StandsAt(wanted, data_, at, n_)) return at;
       ++at;
     }
   }
@@ -237,6 +296,9 @@ class TagWalk {
   qsizetype n_;
   const RowTags& tags_;
   const BytePattern* bound_;
+  static constexpr WordTest kNever{nullptr};
+  const WordTest row_end_test_;
+  const WordTest bound_test_;
   TagBytes bytes_;
 };
 
