@@ -38,12 +38,14 @@ QStringList SplitSearchWords(QString text) {
 void ApplyWordTest(SearchWindow& window, SearchRun& run, CatalogueNode* node) {
   CatalogueTree& tree = window.Tree();
   const QStringList words = SplitSearchWords(window.SearchText());
-  const QString name = FoldCase(tree.GetCell(node, kName));
-  for (const QString& word : words) {
-    if (!name.contains(word)) {
-      tree.DeleteNode(node);
-      run.KeepParsing = false;
-      break;
+  if (!words.isEmpty()) {
+    const QString name = FoldCase(tree.GetCell(node, kName));
+    for (const QString& word : words) {
+      if (!name.contains(word)) {
+        tree.DeleteNode(node);
+        run.KeepParsing = false;
+        break;
+      }
     }
   }
   RemoveEmptyArtists(tree);

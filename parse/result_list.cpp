@@ -107,11 +107,11 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
   }
   // An existing artist shows the spelling of its newest album; its record
   // keeps the first one.
-  tree.SetCell(nodes.artist, kName, ToWide(artist));
+  tree.SetCellText(nodes.artist, kName, artist);
 
   nodes.album = tree.InsertNode(nodes.artist);
   AttachInfo(tree, nodes.album, title);
-  tree.SetCell(nodes.album, kName, ToWide(title));
+  tree.SetCellText(nodes.album, kName, title);
   tree.SetCell(
       nodes.album, kYearNumber,
       TextToInt(values.Year) >= 1 ? ShortWide(page, values.Year) : QString());
