@@ -60,6 +60,22 @@ struct BytePattern {
   alignas(16) unsigned char last_value[16] = {};
 };
 
+// Whether `b` stands at `at` of data[0, n); the caller makes sure that
+// at + b.length <= n.
+ALBUMHOUND_ALWAYS_INLINE bool BytePatternStandsAt(const BytePattern& b,
+                                                  const unsigned char* data,
+                                                  qsizetype at, qsizetype n) {
+  if (at + 8 <= n) {
+    quint64 word;
+    std::memcpy(&word, data + at, 8);
+    return ((word | b.mask) & b.keep) == b.value;
+  }
+  for (int k = 0; k < b.length; ++k) {
+    if ((data[at + k] | b.mask_at[k]) != b.value_at[k]) return false;
+  }
+  return true;
+}
+
 struct CompiledPattern;
 using FindFunction = ByteMatch (*)(QByteArrayView text,
                                    const CompiledPattern& pattern);
@@ -118,17 +134,8 @@ FoldedPattern::FindBytes(QByteArrayView text, const BytePattern& b) {
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const qsizetype n = text.size();
   const int last = b.length - 1;
-  // Whether the pattern stands at `at`; at + length <= n.
   auto stands_at = [&](qsizetype at) {
-    if (at + 8 <= n) {
-      quint64 word;
-      std::memcpy(&word, data + at, 8);
-      return ((word | b.mask) & b.keep) == b.value;
-    }
-    for (int k = 0; k < b.length; ++k) {
-      if ((data[at + k] | b.mask_at[k]) != b.value_at[k]) return false;
-    }
-    return true;
+    return BytePatternStandsAt(b, data, at, n);
   };
   if (n >= 8 && stands_at(0)) return ByteMatch{0, b.length};
   qsizetype at = 0;

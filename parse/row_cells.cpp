@@ -31,16 +31,7 @@ struct RowTags {
 ALBUMHOUND_ALWAYS_INLINE bool StandsAt(const BytePattern& b,
                                        const unsigned char* data, qsizetype at,
                                        qsizetype n) {
-  if (at + b.length > n) return false;
-  if (at + 8 <= n) {
-    quint64 word;
-    std::memcpy(&word, data + at, 8);
-    return ((word | b.mask) & b.keep) == b.value;
-  }
-  for (int k = 0; k < b.length; ++k) {
-    if ((data[at + k] | b.mask_at[k]) != b.value_at[k]) return false;
-  }
-  return true;
+  return at + b.length <= n && BytePatternStandsAt(b, data, at, n);
 }
 
 // Whether byte `c` can stand at position k of `b`.

@@ -38,34 +38,36 @@ struct RowRead {
   QByteArray rest;
 };
 
-RowRead ByCuts(const QByteArray& text) {
+// Runs `read(view, cells)` on `text` and keeps what it left.
+template <typename Read>
+RowRead ReadWith(const QByteArray& text, Read read) {
   QByteArrayView view = text;
   QByteArrayView cells[3];
-  HtmlReaders<ReferenceCut>::NextRowCells(view, cells);
   RowRead result;
+  result.read = read(view, cells);
   for (int i = 0; i < 3; ++i) result.cells[i] = cells[i].toByteArray();
   result.rest = view.toByteArray();
   return result;
+}
+
+RowRead ByCuts(const QByteArray& text) {
+  return ReadWith(text, [](QByteArrayView& view, QByteArrayView* cells) {
+    HtmlReaders<ReferenceCut>::NextRowCells(view, cells);
+    return true;
+  });
 }
 
 RowRead InOnePass(const QByteArray& text, bool before_table_end = false) {
-  QByteArrayView view = text;
-  QByteArrayView cells[3];
-  RowRead result;
-  result.read = ReadRowCellsInOnePass(view, cells, before_table_end);
-  for (int i = 0; i < 3; ++i) result.cells[i] = cells[i].toByteArray();
-  result.rest = view.toByteArray();
-  return result;
+  return ReadWith(text, [&](QByteArrayView& view, QByteArrayView* cells) {
+    return ReadRowCellsInOnePass(view, cells, before_table_end);
+  });
 }
 
 RowRead ByReaders(const QByteArray& text) {
-  QByteArrayView view = text;
-  QByteArrayView cells[3];
-  HtmlReaders<FastCut>::NextRowCells(view, cells);
-  RowRead result;
-  for (int i = 0; i < 3; ++i) result.cells[i] = cells[i].toByteArray();
-  result.rest = view.toByteArray();
-  return result;
+  return ReadWith(text, [](QByteArrayView& view, QByteArrayView* cells) {
+    HtmlReaders<FastCut>::NextRowCells(view, cells);
+    return true;
+  });
 }
 
 class RowCellsTest : public ::testing::TestWithParam<const char*> {
