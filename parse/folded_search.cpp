@@ -500,6 +500,7 @@ ByteMatch FindByProbes(QByteArrayView text, const CompiledPattern& p) {
 
 // A pattern of one byte that has no other form, such as ">".
 ByteMatch FindOneByte(QByteArrayView text, const CompiledPattern& p) {
+  if (text.isEmpty()) return ByteMatch{};  // an empty view may have no data
   const void* hit = std::memchr(text.data(), p.prefix_bytes[0][0], text.size());
   if (hit == nullptr) return ByteMatch{};
   const qsizetype at = static_cast<const char*>(hit) - text.data();
