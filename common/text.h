@@ -13,6 +13,10 @@ namespace albumhound {
 // value beyond the 32-bit range is clamped to it.
 int TextToInt(const QByteArray& text);
 int TextToInt(QByteArrayView text);
+// For a literal, which both forms above would take.
+inline int TextToInt(const char* text) {
+  return TextToInt(QByteArrayView(text));
+}
 
 // Letter-case fold for case-insensitive comparison: every UTF-16 unit is mapped
 // to exactly one unit (simple upper-case mapping), so the result has the length

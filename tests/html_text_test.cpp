@@ -208,6 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                   " Bj \xC3\xB6 rk"}),
     testing::CaseName());
 
+// Code that uses the library may build its texts the everyday Qt way.
+TEST(PlainTextTest, TakesTextsBuiltFromLiterals) {
+  EXPECT_EQ(StripTags(QString("<b>Pink</b> Floyd")),
+            QByteArray("  Pink  Floyd"));
+  EXPECT_EQ(FoldCase(QString("Pink")), FoldCase(QString("PINK")));
+  QByteArray text("<TR><TD>1.</TD></TR>rest");
+  EXPECT_EQ(NextCell(text), QByteArray(" 1."));
+}
+
 TEST(PlainTextTest, TrimText) {
   EXPECT_EQ(TrimText(" \t\r\nabc d\x01\x1f "), QByteArray("abc d"));
   EXPECT_EQ(TrimText("   "), QByteArray());

@@ -20,8 +20,11 @@ void PrintTo(const IntCase& c, std::ostream* os) {
 class TextToIntTest : public ::testing::TestWithParam<IntCase> {};
 
 TEST_P(TextToIntTest, ReadsLeadingNumber) {
-  EXPECT_EQ(TextToInt(QByteArray(GetParam().text)), GetParam().value)
-      << GetParam().text;
+  const char* text = GetParam().text;
+  EXPECT_EQ(TextToInt(QByteArray(text)), GetParam().value) << text;
+  // The view and the literal forms read the same.
+  EXPECT_EQ(TextToInt(QByteArrayView(text)), GetParam().value) << text;
+  EXPECT_EQ(TextToInt(text), GetParam().value) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
