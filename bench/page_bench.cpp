@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "bench/bench_window.h"
 #include "bench/literal_cut.h"
@@ -76,37 +77,46 @@ double TimeOneRead(BenchWindow& window, ReadFunction read) {
   return std::chrono::duration<double>(end - start).count();
 }
 
-// The mean time of a read over the benchmark's iterations.
-double TimeEachPage(benchmark::State& state, BenchWindow& window,
-                    ReadFunction read) {
-  double total = 0;
-  for (auto _ : state) {
-    const double seconds = TimeOneRead(window, read);
-    state.SetIterationTime(seconds);
-    total += seconds;
-  }
+// Times each of the benchmark's iterations as one read.
+void TimeEachPage(benchmark::State& state, BenchWindow& window,
+                  ReadFunction read) {
+  for (auto _ : state) state.SetIterationTime(TimeOneRead(window, read));
   state.SetBytesProcessed(state.iterations() * Page().size());
-  return total / std::max<benchmark::IterationCount>(state.iterations(), 1);
 }
 
-// The best of a few reads: the figure least disturbed by the machine.
-double BestRead(ReadFunction read, int runs) {
+double Median(std::vector<double> values) {
+  const auto middle = values.begin() + values.size() / 2;
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// How many times longer a read by `slow` takes than one by `fast`: the
+// ratio of their median read times. The reads take turns, `fast_per_slow`
+// fast reads after each slow one, so that both see the machine in the same
+// state even when its load changes while they run.
+double MedianRatio(ReadFunction slow, ReadFunction fast, int rounds,
+                   int fast_per_slow) {
   BenchWindow window;
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i)
-    best = std::min(best, TimeOneRead(window, read));
-  return best;
+  std::vector<double> slow_times;
+  std::vector<double> fast_times;
+  for (int round = 0; round < rounds; ++round) {
+    slow_times.push_back(TimeOneRead(window, slow));
+    for (int i = 0; i < fast_per_slow; ++i) {
+      fast_times.push_back(TimeOneRead(window, fast));
+    }
+  }
+  return Median(slow_times) / Median(fast_times);
 }
 
-// Also prints the two ratios of the targets: "x_literal", how many times
-// faster than the best literal read, and "x_scan", how many times the best
-// scan it takes.
+// Also prints the two ratios of the targets, each from reads that take
+// turns with ours: "x_literal", how many times faster than the literal
+// reader ours is, and "x_scan", how many times the scan ours takes.
 void BM_ReadPage(benchmark::State& state) {
   BenchWindow window;
-  const double ours = TimeEachPage(state, window, ReadOurs);
+  TimeEachPage(state, window, ReadOurs);
   if (window.tree.CountAlbums() != 10) state.SkipWithError("page misread");
-  state.counters["x_literal"] = BestRead(ReadLiteral, 7) / ours;
-  state.counters["x_scan"] = ours / BestRead(ScanTags, 200);
+  state.counters["x_literal"] = MedianRatio(ReadLiteral, ReadOurs, 31, 5);
+  state.counters["x_scan"] = MedianRatio(ReadOurs, ScanTags, 101, 5);
 }
 BENCHMARK(BM_ReadPage)->UseManualTime();
 
