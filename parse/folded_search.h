@@ -170,16 +170,8 @@ FoldedPattern::FindBytes(QByteArrayView text, const BytePattern& b) {
     }
     for (;;) {
       const qsizetype i = std::min(at, final_block);
-      const __m128i head =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      const __m128i tail =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + last));
-      const __m128i hits =
-          _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(head, mask0), value0),
-                        _mm_cmpeq_epi8(_mm_or_si128(tail, mask1), value1));
       // Starts before `at` were tried by the block before.
-      unsigned bits =
-          static_cast<unsigned>(_mm_movemask_epi8(hits)) & (~0u << (at - i));
+      unsigned bits = block(i) & (~0u << (at - i));
       for (; bits != 0; bits &= bits - 1) {
         const qsizetype start = i + __builtin_ctz(bits);
         if (stands_at(start)) return ByteMatch{start, start + b.length};
