@@ -134,8 +134,7 @@ void AddCatalogueText(CatalogueTree& tree, QByteArrayView text) {
       if (count < kLinesPerNode) break;  // no whole record: ignored
       // The level is kept as a byte, as the file's readers always did: 256
       // reads as 0, -1 as 255.
-      const int level = static_cast<unsigned char>(
-          TextToInt(QByteArray::fromRawData(line[0].data(), line[0].size())));
+      const int level = static_cast<unsigned char>(TextToInt(line[0]));
       if (level == int(NodeLevel::kArtist)) {
         artist = InsertRecord(tree, nullptr, line, page);
       } else if (level == int(NodeLevel::kAlbum)) {
