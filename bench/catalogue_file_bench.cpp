@@ -1,7 +1,8 @@
 // Saving and opening a catalogue of 100,000 nodes (1,000 artists with 9
 // albums of 10 tracks each), against plain zlib on the same catalogue text:
 // compress2 at the default level for saving, uncompress plus the line split
-// for opening. The counter "x_plain" is the ratio to that reference.
+// for opening. The counter "x_plain" is the ratio to that reference, of
+// median times from runs that take turns with it.
 //
 // Both sides run with a warm heap. By default glibc adapts its thresholds to
 // the largest block freed so far: the reference's 12 MB of buffers then stay
@@ -111,36 +112,36 @@ qsizetype PlainInflateAndSplit(const QByteArray& packed, qsizetype size) {
   return SplitCatalogueLines(text).size();
 }
 
-// Best of a few runs of the reference, in seconds.
 template <typename F>
-double Reference(F work) {
-  double best = 1e9;
-  for (int i = 0; i < 7; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(
-                              std::chrono::steady_clock::now() - start)
-                              .count());
+double SecondsOf(F work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+double Median(std::vector<double> values) {
+  const auto middle = values.begin() + values.size() / 2;
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// The ratio of the median times of `ours` and `plain`, each giving the
+// seconds of one run. They take turns, so that both see the machine in the
+// same state even when its load changes while they run.
+template <typename Ours, typename Plain>
+double MedianRatio(Ours ours, Plain plain, int rounds) {
+  std::vector<double> ours_times;
+  std::vector<double> plain_times;
+  for (int round = 0; round < rounds; ++round) {
+    plain_times.push_back(plain());
+    ours_times.push_back(ours());
   }
-  return best;
+  return Median(ours_times) / Median(plain_times);
 }
 
-double PlainSaveSeconds() {
-  static const double seconds =
-      Reference([] { benchmark::DoNotOptimize(PlainCompress(Text())); });
-  return seconds;
-}
-
-double PlainOpenSeconds() {
-  static const QByteArray packed = PlainCompress(Text());
-  static const double seconds = Reference([] {
-    benchmark::DoNotOptimize(PlainInflateAndSplit(packed, Text().size()));
-  });
-  return seconds;
-}
-
-void SetRatio(benchmark::State& state, double seconds, double reference) {
-  state.counters["x_plain"] = seconds / state.iterations() / reference;
+void SetCounters(benchmark::State& state, double x_plain) {
+  state.counters["x_plain"] = x_plain;
   state.counters["nodes"] = Tree().NodeCount();
   state.SetBytesProcessed(int64_t(state.iterations()) * Text().size());
 }
@@ -160,20 +161,22 @@ void BM_SaveCatalogue(benchmark::State& state) {
   SaveCatalogueOptions options;
   options.temp_directory = dir.path();
   const CatalogueTree& tree = Tree();
-  PlainSaveSeconds();
-  double seconds = 0;
+  QString error;
+  auto save = [&] { return SaveCatalogue(tree, target, &error, options); };
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    QString error;
-    if (!SaveCatalogue(tree, target, &error, options)) {
+    if (!save()) {
       state.SkipWithError(error.toStdString().c_str());
-      break;
+      return;
     }
-    seconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-            .count();
   }
-  SetRatio(state, seconds, PlainSaveSeconds());
+  SetCounters(state,
+              MedianRatio([&] { return SecondsOf(save); },
+                          [] {
+                            return SecondsOf([] {
+                              benchmark::DoNotOptimize(PlainCompress(Text()));
+                            });
+                          },
+                          5));
 }
 BENCHMARK(BM_SaveCatalogue)->Unit(benchmark::kMillisecond);
 
@@ -197,25 +200,35 @@ void BM_OpenCatalogue(benchmark::State& state) {
     state.SkipWithError(error.toStdString().c_str());
     return;
   }
-  PlainOpenSeconds();
-  double seconds = 0;
-  for (auto _ : state) {
+  // One open into a new tree, in seconds; freeing 100,000 nodes afterwards
+  // is not part of opening. Negative when the open fails.
+  auto open = [&] {
     auto tree = std::make_unique<CatalogueTree>();
-    const auto start = std::chrono::steady_clock::now();
-    if (!LoadCatalogue(*tree, file, &error)) {
+    bool opened = false;
+    const double seconds =
+        SecondsOf([&] { opened = LoadCatalogue(*tree, file, &error); });
+    return opened ? seconds : -1.0;
+  };
+  for (auto _ : state) {
+    const double seconds = open();
+    if (seconds < 0) {
       state.SkipWithError(error.toStdString().c_str());
-      break;
+      return;
     }
-    seconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-            .count();
-    state.PauseTiming();  // freeing 100,000 nodes is not part of opening
-    tree.reset();
-    state.ResumeTiming();
+    state.SetIterationTime(seconds);
   }
-  SetRatio(state, seconds, PlainOpenSeconds());
+  const QByteArray packed = PlainCompress(Text());
+  SetCounters(state, MedianRatio(
+                         open,
+                         [&] {
+                           return SecondsOf([&] {
+                             benchmark::DoNotOptimize(
+                                 PlainInflateAndSplit(packed, Text().size()));
+                           });
+                         },
+                         9));
 }
-BENCHMARK(BM_OpenCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The parts, to see where the time goes.
 void BM_CatalogueText(benchmark::State& state) {
