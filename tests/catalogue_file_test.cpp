@@ -445,6 +445,22 @@ TEST_F(CatalogueFileTest, TextThatRunsOutOfMemoryAddsNothing) {
   }
 }
 
+TEST_F(CatalogueFileTest, OpenThatRunsOutOfMemoryFailsAndSaysSo) {
+  CatalogueTree saved;
+  AddSample(saved);
+  const QString file = Save(saved);
+  CatalogueTree tree;
+  Add(tree, nullptr, QStringLiteral("Kept"));
+  ThrowingObserver observer(2);
+  tree.SetObserver(&observer);
+  QString error;
+  EXPECT_FALSE(LoadCatalogue(tree, file, &error));
+  tree.SetObserver(nullptr);
+  EXPECT_EQ(error,
+            QStringLiteral("Not enough memory to open the catalogue ") + file);
+  EXPECT_EQ(Describe(tree), std::vector<std::string>{"0|Kept||| text=Kept"});
+}
+
 struct BadFileCase {
   const char* name;
   // Builds the file in `dir`, returns its path.
