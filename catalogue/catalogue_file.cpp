@@ -215,8 +215,10 @@ bool SaveCatalogue(const CatalogueTree& tree, const QString& file_name,
                            error, options.temp_directory);
 }
 
-bool ReadCatalogueText(const QString& file_name, QByteArray* text,
-                       QString* error) {
+namespace {
+
+bool ReadCatalogueTextOrThrow(const QString& file_name, QByteArray* text,
+                              QString* error) {
   auto fail = [&](const QString& message) {
     if (error != nullptr) *error = message;
     return false;
@@ -242,10 +244,20 @@ bool ReadCatalogueText(const QString& file_name, QByteArray* text,
                       .arg(file_name, file.errorString()));
     }
     return fail(e.message());
-  } catch (const std::bad_alloc&) {
-    return fail(NoMemoryToOpen(file_name));
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadCatalogueText(const QString& file_name, QByteArray* text,
+                       QString* error) {
+  try {
+    return ReadCatalogueTextOrThrow(file_name, text, error);
+  } catch (const std::bad_alloc&) {
+    if (error != nullptr) *error = NoMemoryToOpen(file_name);
+    return false;
+  }
 }
 
 bool LoadCatalogue(CatalogueTree& tree, const QString& file_name,

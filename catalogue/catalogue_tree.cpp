@@ -61,6 +61,13 @@ struct CatalogueTree::Impl {
   static constexpr qsizetype kKeptNameUnits = 128;
 
   CatalogueNode* NewNode() {
+    // The spare lists get all their room here, where running out of memory
+    // may throw, so that releasing nodes never allocates: an open that runs
+    // out of memory can still take back what it added.
+    if (spare_infos.capacity() < kSpareNodes) {
+      spare_infos.reserve(kSpareNodes);
+      spare_names.reserve(kSpareNodes);
+    }
     CatalogueNode* node = new (nodes.Take()) CatalogueNode;
     if (!spare_names.empty()) {
       node->cells[kName] = std::move(spare_names.back());
@@ -72,8 +79,9 @@ struct CatalogueTree::Impl {
   // Records of released nodes, emptied, for NewNodeInfo.
   std::vector<TNodeInfo*> spare_infos;
 
+  // Allocates nothing.
   void DeleteNode(CatalogueNode* node) {
-    if (node->info && spare_infos.size() < kSpareNodes) {
+    if (node->info && spare_infos.size() < spare_infos.capacity()) {
       // A record of its own keeps the room of a name for the next one.
       QByteArray& text = node->info->Text;
       if (text.isDetached() && text.capacity() <= kKeptTextBytes) {
@@ -85,7 +93,7 @@ struct CatalogueTree::Impl {
       spare_infos.push_back(node->info.release());
     }
     QString& name = node->cells[kName];
-    if (spare_names.size() < kSpareNodes && name.isDetached() &&
+    if (spare_names.size() < spare_names.capacity() && name.isDetached() &&
         name.capacity() <= kKeptNameUnits) {
       name.truncate(0);
       spare_names.push_back(std::move(name));
@@ -239,8 +247,9 @@ void CatalogueTree::SetObserver(CatalogueObserver* observer) {
 CatalogueNode* CatalogueTree::InsertNode(CatalogueNode* parent) {
   if (parent && LevelOf(parent) == NodeLevel::kTrack) return nullptr;
   CatalogueNode* list = impl_->ListOf(parent);
-  if (impl_->observer) impl_->observer->NodeAboutToBeInserted(parent);
+  // Allocated first: a failure then leaves the observer nothing half told.
   CatalogueNode* node = impl_->NewNode();
+  if (impl_->observer) impl_->observer->NodeAboutToBeInserted(parent);
   node->parent = list;
   node->prev = list->last_child;
   node->row = list->child_count;
