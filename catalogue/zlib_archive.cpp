@@ -78,9 +78,6 @@ void ResetStream(QIODevice* stream) {
   stream->seek(0);
 }
 
-// Reads and inflates `size` bytes at `offset` of the source. Only bytes that
-// lie inside a random-access source are read; anything else gives a shorter
-// (possibly empty) input, which the digest check then rejects.
 // Seeks to `offset` and narrows `size` to what lies inside a random-access
 // source. False when nothing is there to read.
 bool SeekInside(QIODevice* source, qint64 offset, qint64* size) {
@@ -95,6 +92,9 @@ bool SeekInside(QIODevice* source, qint64 offset, qint64* size) {
   return source->seek(offset);
 }
 
+// Reads and inflates `size` bytes at `offset` of the source. Only bytes that
+// lie inside a random-access source are read; anything else gives a shorter
+// (possibly empty) input, which the digest check then rejects.
 QByteArray InflateAt(QIODevice* source, qint64 offset, qint64 size,
                      qsizetype max_output = kMaxInflatedSize) {
   if (!SeekInside(source, offset, &size)) return {};

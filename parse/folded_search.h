@@ -90,10 +90,6 @@ class FoldedPattern {
   FoldedPattern& operator=(const FoldedPattern&) = delete;
 
   const QByteArray& bytes() const { return bytes_; }
-  const CompiledPattern& Compiled() const {
-    if (page_ != &CodePage::System()) Prepare();
-    return *compiled_;
-  }
   // The readers cut hundreds of times per page, mostly at tags a few bytes
   // away: byte patterns are looked for here, inline, in the first bytes, and
   // only a match further away is left to the wider filter.

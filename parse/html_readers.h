@@ -61,12 +61,8 @@ void StripCellTagsInto(QByteArrayView cell, QByteArray* out);
 // The trimmed plain text of a raw cell, in wide form: ToWide(TrimText(
 // StripCellTags(cell))), cut before its first `stop` byte when one is given.
 QString CellText(QByteArrayView cell, char stop = '\0');
-// TrimText(StripCellTags(cell)).
-QByteArray CellBytes(QByteArrayView cell);
 // The bytes whose wide form CellText gives, into the room `out` has.
 void CellBytesInto(QByteArrayView cell, char stop, QByteArray* out);
-// CellBytes, and its wide form when `text` is given.
-void CellBytesAndText(QByteArrayView cell, QByteArray* bytes, QString* text);
 // StripCellTags(cell), held until the next call on this thread.
 QByteArrayView StripCellTagsForNow(QByteArrayView cell);
 

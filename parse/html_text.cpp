@@ -70,14 +70,10 @@ QByteArray StripTags(const QString& fragment) {
 
 namespace {
 
-bool IsAscii(const unsigned char* data, qsizetype size) {
-  return AllAscii(data, size);
-}
-
 // Whether every byte sequence is a character that UTF-8 decoding keeps, so
 // that the text comes back unchanged from its wide form.
 bool KeepsUtf8(const unsigned char* data, qsizetype size) {
-  if (IsAscii(data, size)) return true;
+  if (AllAscii(data, size)) return true;
   for (qsizetype i = 0; i < size;) {
     char32_t cp;
     const int length = DecodeUtf8At(data, i, size, &cp);
@@ -87,9 +83,6 @@ bool KeepsUtf8(const unsigned char* data, qsizetype size) {
   return true;
 }
 
-// StripTags on the bytes themselves; `out` must hold size + 1 bytes (each run
-// gains one blank, and every closed tag drops at least two bytes). Returns
-// the length written.
 // Position of the first `byte` in data[from, size), or size.
 inline qsizetype FindByte(const unsigned char* data, qsizetype from,
                           qsizetype size, unsigned char byte) {
@@ -115,6 +108,9 @@ inline qsizetype FindByte(const unsigned char* data, qsizetype from,
   return size;
 }
 
+// StripTags on the bytes themselves; `out` must hold size + 1 bytes (each run
+// gains one blank, and every closed tag drops at least two bytes). Returns
+// the length written.
 qsizetype StripBytes(const unsigned char* data, qsizetype size, char* out) {
   char* const start = out;
   qsizetype at = 0;
@@ -147,7 +143,7 @@ qsizetype StripByBytes(const CodePage& page, QByteArrayView cell, char* out) {
                ? length
                : -1;
   }
-  if (page.ascii_compatible() && IsAscii(data, cell.size())) {
+  if (page.ascii_compatible() && AllAscii(data, cell.size())) {
     return StripBytes(data, cell.size(), out);
   }
   return -1;
@@ -202,7 +198,7 @@ bool IsPlainCell(const CodePage& page, QByteArrayView cell) {
   const auto* data = reinterpret_cast<const unsigned char*>(cell.data());
   if (cell.size() > 32 || HasByte(data, cell.size(), '<')) return false;
   if (page.kind() == CodePage::Kind::kUtf8) return KeepsUtf8(data, cell.size());
-  return page.ascii_compatible() && IsAscii(data, cell.size());
+  return page.ascii_compatible() && AllAscii(data, cell.size());
 }
 
 QByteArrayView CutBeforeStop(QByteArrayView text, char stop) {
@@ -242,17 +238,6 @@ QString CellText(QByteArrayView cell, char stop) {
 void CellBytesInto(QByteArrayView cell, char stop, QByteArray* out) {
   QByteArray held;
   AssignBytes(out, CellView(CodePage::System(), cell, stop, &held));
-}
-
-QByteArray CellBytes(QByteArrayView cell) {
-  QByteArray bytes;
-  CellBytesInto(cell, '\0', &bytes);
-  return bytes;
-}
-
-void CellBytesAndText(QByteArrayView cell, QByteArray* bytes, QString* text) {
-  CellBytesInto(cell, '\0', bytes);
-  if (text != nullptr) *text = ShortWide(CodePage::System(), *bytes);
 }
 
 QByteArray TrimText(const QByteArray& text) {
