@@ -70,10 +70,24 @@ RowRead ByReaders(const QByteArray& text) {
   });
 }
 
-class RowCellsTest : public ::testing::TestWithParam<const char*> {
+struct Setting {
+  const char* name;
+  const char* code_page;
+  SimdLevel level;  // of the tag masks, 64 bytes at a time
+};
+
+void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
+
+class RowCellsTest : public ::testing::TestWithParam<Setting> {
  protected:
-  void SetUp() override { SetCodePageForTesting(GetParam()); }
-  void TearDown() override { SetCodePageForTesting({}); }
+  void SetUp() override {
+    SetCodePageForTesting(GetParam().code_page);
+    SetSimdLevelForTesting(GetParam().level);
+  }
+  void TearDown() override {
+    SetSimdLevelForTesting(SupportedSimdLevel());
+    SetCodePageForTesting({});
+  }
 };
 
 TEST_P(RowCellsTest, ReadsAWholeRowAsTheCutsDo) {
@@ -96,38 +110,18 @@ TEST_P(RowCellsTest, ReadsAWholeRowAsTheCutsDo) {
 // gives exactly what the cuts give, and where it declines it leaves the text
 // alone; the readers give the cuts' result either way.
 TEST_P(RowCellsTest, AgreesWithTheCutsOnAnyTagSoup) {
-  const char* const pieces[] = {"<tr>",
-                                "<TR class=x>",
-                                "<tr",
-                                "</tr>",
-                                "</TR>",
-                                "</Tr >",
-                                "<td>",
-                                "<TD a=1>",
-                                "<td",
-                                "</td>",
-                                "</TD>",
-                                "</tD>",
-                                ">",
-                                "<",
-                                "</",
-                                "<TRACK>",
-                                "<tdx>",
-                                "</T",
-                                "a",
-                                " ",
-                                "7.",
-                                "\xC3\xA9",
-                                "\xD0\xA2",
-                                "\xFF",
-                                "<a href=\"x\">",
-                                "</a>",
-                                "/",
-                                "</TR",
-                                "R>",
-                                "D>",
-                                "</table>",
-                                "</TABLE x>"};
+  const char* const pieces[] = {
+      "<tr>", "<TR class=x>", "<tr", "</tr>", "</TR>", "</Tr >", "<td>",
+      "<TD a=1>", "<td", "</td>", "</TD>", "</tD>", ">", "<", "</", "<TRACK>",
+      "<tdx>", "</T", "a", " ", "7.", "\xC3\xA9", "\xD0\xA2", "\xFF",
+      "<a href=\"x\">", "</a>", "/", "</TR", "R>", "D>", "</table>",
+      "</TABLE x>",
+      // Long enough to carry the walk over the
+      // ends of its 64-byte blocks.
+      "<a href=\"/freedb_search.php?words=All+Is+"
+      "Full+of+Love&amp;allfields=NO\">",
+      "Music for the Royal Fireworks, "
+      "Overture and Bourree"};
   const int count = sizeof(pieces) / sizeof(pieces[0]);
   QRandomGenerator random(99);
   int read = 0;
@@ -200,8 +194,15 @@ TEST_P(RowCellsTest, AgreesWithTheCutsOnAnyTagSoup) {
   EXPECT_GT(read_bounded, 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(CodePages, RowCellsTest,
-                         ::testing::Values("UTF-8", "windows-1251"));
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RowCellsTest,
+    ::testing::Values(Setting{"Utf8Avx2", "UTF-8", SimdLevel::kAvx2},
+                      Setting{"Utf8Sse2", "UTF-8", SimdLevel::kSse2},
+                      Setting{"Utf8Scalar", "UTF-8", SimdLevel::kScalar},
+                      Setting{"Cp1251Sse2", "windows-1251", SimdLevel::kSse2}),
+    [](const ::testing::TestParamInfo<Setting>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(RowCellsMultiByteTest, DeclinesWhereTagsAreNotPlainBytes) {
   SetCodePageForTesting("Shift_JIS");
