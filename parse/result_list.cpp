@@ -123,6 +123,7 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
 void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
                      QByteArray* title, QString time) {
   CatalogueNode* item = tree.InsertNode(album);
+  if (item == nullptr) return;  // no album to hang it on
   tree.SetCell(item, kYearNumber, std::move(number));
   std::unique_ptr<TNodeInfo> info = tree.NewNodeInfo();
   // The record takes the title's storage and leaves its own room behind.
