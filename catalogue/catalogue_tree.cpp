@@ -61,13 +61,6 @@ struct CatalogueTree::Impl {
   static constexpr qsizetype kKeptNameUnits = 128;
 
   CatalogueNode* NewNode() {
-    // The spare lists get all their room here, where running out of memory
-    // may throw, so that releasing nodes never allocates: an open that runs
-    // out of memory can still take back what it added.
-    if (spare_infos.capacity() < kSpareNodes) {
-      spare_infos.reserve(kSpareNodes);
-      spare_names.reserve(kSpareNodes);
-    }
     CatalogueNode* node = new (nodes.Take()) CatalogueNode;
     if (!spare_names.empty()) {
       node->cells[kName] = std::move(spare_names.back());
@@ -79,9 +72,11 @@ struct CatalogueTree::Impl {
   // Records of released nodes, emptied, for NewNodeInfo.
   std::vector<TNodeInfo*> spare_infos;
 
-  // Allocates nothing.
+  // Never throws: a record or name that finds no room in the spare lists
+  // goes with its node, so that an open that runs out of memory can still
+  // take back what it added.
   void DeleteNode(CatalogueNode* node) {
-    if (node->info && spare_infos.size() < spare_infos.capacity()) {
+    if (node->info && spare_infos.size() < kSpareNodes) {
       // A record of its own keeps the room of a name for the next one.
       QByteArray& text = node->info->Text;
       if (text.isDetached() && text.capacity() <= kKeptTextBytes) {
@@ -90,13 +85,20 @@ struct CatalogueTree::Impl {
         text = QByteArray();
       }
       node->info->Item = nullptr;
-      spare_infos.push_back(node->info.release());
+      try {
+        spare_infos.push_back(node->info.get());
+        node->info.release();
+      } catch (const std::bad_alloc&) {
+      }
     }
     QString& name = node->cells[kName];
-    if (spare_names.size() < spare_names.capacity() && name.isDetached() &&
+    if (spare_names.size() < kSpareNodes && name.isDetached() &&
         name.capacity() <= kKeptNameUnits) {
       name.truncate(0);
-      spare_names.push_back(std::move(name));
+      try {
+        spare_names.push_back(std::move(name));  // unchanged when it throws
+      } catch (const std::bad_alloc&) {
+      }
     }
     node->~CatalogueNode();
     nodes.Give(node);
