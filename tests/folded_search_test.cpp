@@ -10,32 +10,18 @@
 #include "common/text.h"
 #include "support/case_name.h"
 #include "support/reference_match.h"
+#include "support/search_setting.h"
 
 namespace albumhound {
 namespace {
 
 using testing::ReferenceFind;
 
-struct Setting {
-  const char* name;
-  const char* code_page;
-  SimdLevel level;
-};
-
-void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
+using testing::SearchSetting;
 
 // Every case runs under one code page and one filter width.
-class FoldedSearchTest : public ::testing::TestWithParam<Setting> {
+class FoldedSearchTest : public testing::SearchSettingTest {
  protected:
-  void SetUp() override {
-    SetCodePageForTesting(GetParam().code_page);
-    SetSimdLevelForTesting(GetParam().level);
-  }
-  void TearDown() override {
-    SetSimdLevelForTesting(SupportedSimdLevel());
-    SetCodePageForTesting(QByteArray());
-  }
-
   // Both ways in: a prepared pattern and a plain one.
   void ExpectFound(const QByteArray& text, const QByteArray& pattern) {
     const ByteMatch expected = ReferenceFind(text, pattern);
@@ -145,13 +131,13 @@ TEST_P(FoldedSearchTest, FindsMatchAtEveryOffsetAndLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, FoldedSearchTest,
-    ::testing::Values(Setting{"Utf8Avx2", "UTF-8", SimdLevel::kAvx2},
-                      Setting{"Utf8Sse2", "UTF-8", SimdLevel::kSse2},
-                      Setting{"Utf8Scalar", "UTF-8", SimdLevel::kScalar},
-                      Setting{"Cp1251Avx2", "windows-1251", SimdLevel::kAvx2},
-                      Setting{"Cp1251Sse2", "windows-1251", SimdLevel::kSse2},
-                      Setting{"Cp1251Scalar", "windows-1251",
-                              SimdLevel::kScalar}),
+    ::testing::Values(
+        SearchSetting{"Utf8Avx2", "UTF-8", SimdLevel::kAvx2},
+        SearchSetting{"Utf8Sse2", "UTF-8", SimdLevel::kSse2},
+        SearchSetting{"Utf8Scalar", "UTF-8", SimdLevel::kScalar},
+        SearchSetting{"Cp1251Avx2", "windows-1251", SimdLevel::kAvx2},
+        SearchSetting{"Cp1251Sse2", "windows-1251", SimdLevel::kSse2},
+        SearchSetting{"Cp1251Scalar", "windows-1251", SimdLevel::kScalar}),
     testing::CaseName());
 
 // A pattern prepared under one code page is prepared again under another.

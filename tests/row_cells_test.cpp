@@ -9,8 +9,10 @@
 #include "common/code_page.h"
 #include "parse/folded_search.h"
 #include "parse/html_readers.h"
+#include "support/case_name.h"
 #include "support/qt_printers.h"
 #include "support/reference_match.h"
+#include "support/search_setting.h"
 
 namespace albumhound {
 namespace {
@@ -70,25 +72,10 @@ RowRead ByReaders(const QByteArray& text) {
   });
 }
 
-struct Setting {
-  const char* name;
-  const char* code_page;
-  SimdLevel level;  // of the tag masks, 64 bytes at a time
-};
+using testing::SearchSetting;
 
-void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
-
-class RowCellsTest : public ::testing::TestWithParam<Setting> {
- protected:
-  void SetUp() override {
-    SetCodePageForTesting(GetParam().code_page);
-    SetSimdLevelForTesting(GetParam().level);
-  }
-  void TearDown() override {
-    SetSimdLevelForTesting(SupportedSimdLevel());
-    SetCodePageForTesting({});
-  }
-};
+// Under each code page and width of the tag masks, 64 bytes at a time.
+class RowCellsTest : public testing::SearchSettingTest {};
 
 TEST_P(RowCellsTest, ReadsAWholeRowAsTheCutsDo) {
   const QByteArray row =
@@ -196,13 +183,12 @@ TEST_P(RowCellsTest, AgreesWithTheCutsOnAnyTagSoup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, RowCellsTest,
-    ::testing::Values(Setting{"Utf8Avx2", "UTF-8", SimdLevel::kAvx2},
-                      Setting{"Utf8Sse2", "UTF-8", SimdLevel::kSse2},
-                      Setting{"Utf8Scalar", "UTF-8", SimdLevel::kScalar},
-                      Setting{"Cp1251Sse2", "windows-1251", SimdLevel::kSse2}),
-    [](const ::testing::TestParamInfo<Setting>& info) {
-      return std::string(info.param.name);
-    });
+    ::testing::Values(SearchSetting{"Utf8Avx2", "UTF-8", SimdLevel::kAvx2},
+                      SearchSetting{"Utf8Sse2", "UTF-8", SimdLevel::kSse2},
+                      SearchSetting{"Utf8Scalar", "UTF-8", SimdLevel::kScalar},
+                      SearchSetting{"Cp1251Sse2", "windows-1251",
+                                    SimdLevel::kSse2}),
+    testing::CaseName());
 
 TEST(RowCellsMultiByteTest, DeclinesWhereTagsAreNotPlainBytes) {
   SetCodePageForTesting("Shift_JIS");
