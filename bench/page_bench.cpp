@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/bench_window.h"
 #include "bench/literal_cut.h"
 #include "parse/album_reader.h"
 #include "parse/result_list.h"
+#include "search/headless_search_window.h"
 
 namespace albumhound::bench {
 namespace {
@@ -25,7 +25,7 @@ const QByteArray& Page() {
   return page;
 }
 
-void ReadOurs(BenchWindow& window, QByteArray& page) {
+void ReadOurs(HeadlessSearchWindow& window, QByteArray& page) {
   SearchRun run;
   run.KeepParsing = true;
   SkipToList(page);
@@ -34,10 +34,10 @@ void ReadOurs(BenchWindow& window, QByteArray& page) {
   for (int i = 0; i < 10 && run.KeepParsing; ++i) {
     ParseNextAlbum(window, run, page);
   }
-  benchmark::DoNotOptimize(window.tree.NodeCount());
+  benchmark::DoNotOptimize(window.Tree().NodeCount());
 }
 
-void ReadLiteral(BenchWindow& window, QByteArray& page) {
+void ReadLiteral(HeadlessSearchWindow& window, QByteArray& page) {
   SearchRun run;
   run.KeepParsing = true;
   SkipToList(page);
@@ -47,11 +47,11 @@ void ReadLiteral(BenchWindow& window, QByteArray& page) {
   for (int i = 0; i < 10 && run.KeepParsing; ++i) {
     ParseNextAlbumWith<LiteralCut>(window, run, view);
   }
-  benchmark::DoNotOptimize(window.tree.NodeCount());
+  benchmark::DoNotOptimize(window.Tree().NodeCount());
 }
 
 // The floor: one pass that visits every "<" of the page.
-void ScanTags(BenchWindow&, QByteArray& page) {
+void ScanTags(HeadlessSearchWindow&, QByteArray& page) {
   const char* at = page.constData();
   const char* end = at + page.size();
   qsizetype tags = 0;
@@ -62,15 +62,15 @@ void ScanTags(BenchWindow&, QByteArray& page) {
   benchmark::DoNotOptimize(tags);
 }
 
-using ReadFunction = void (*)(BenchWindow&, QByteArray&);
+using ReadFunction = void (*)(HeadlessSearchWindow&, QByteArray&);
 
 // One read of a fresh copy of the page into an empty tree, in seconds. Only
 // the reading is timed: neither the copy, nor clearing the tree of the read
 // before, nor the benchmark's own bookkeeping.
-double TimeOneRead(BenchWindow& window, ReadFunction read) {
+double TimeOneRead(HeadlessSearchWindow& window, ReadFunction read) {
   QByteArray page = Page();
   page.detach();  // the readers consume an array of their own
-  window.tree.ClearAll();
+  window.Tree().ClearAll();
   const auto start = std::chrono::steady_clock::now();
   read(window, page);
   const auto end = std::chrono::steady_clock::now();
@@ -78,7 +78,7 @@ double TimeOneRead(BenchWindow& window, ReadFunction read) {
 }
 
 // Times each of the benchmark's iterations as one read.
-void TimeEachPage(benchmark::State& state, BenchWindow& window,
+void TimeEachPage(benchmark::State& state, HeadlessSearchWindow& window,
                   ReadFunction read) {
   for (auto _ : state) state.SetIterationTime(TimeOneRead(window, read));
   state.SetBytesProcessed(state.iterations() * Page().size());
@@ -96,7 +96,7 @@ double Median(std::vector<double> values) {
 // state even when its load changes while they run.
 double MedianRatio(ReadFunction slow, ReadFunction fast, int rounds,
                    int fast_per_slow) {
-  BenchWindow window;
+  HeadlessSearchWindow window;
   std::vector<double> slow_times;
   std::vector<double> fast_times;
   for (int round = 0; round < rounds; ++round) {
@@ -112,23 +112,23 @@ double MedianRatio(ReadFunction slow, ReadFunction fast, int rounds,
 // turns with ours: "x_literal", how many times faster than the literal
 // reader ours is, and "x_scan", how many times the scan ours takes.
 void BM_ReadPage(benchmark::State& state) {
-  BenchWindow window;
+  HeadlessSearchWindow window;
   TimeEachPage(state, window, ReadOurs);
-  if (window.tree.CountAlbums() != 10) state.SkipWithError("page misread");
+  if (window.Tree().CountAlbums() != 10) state.SkipWithError("page misread");
   state.counters["x_literal"] = MedianRatio(ReadLiteral, ReadOurs, 31, 5);
   state.counters["x_scan"] = MedianRatio(ReadOurs, ScanTags, 101, 5);
 }
 BENCHMARK(BM_ReadPage)->UseManualTime();
 
 void BM_ReadPageLiteral(benchmark::State& state) {
-  BenchWindow window;
+  HeadlessSearchWindow window;
   TimeEachPage(state, window, ReadLiteral);
-  if (window.tree.CountAlbums() != 10) state.SkipWithError("page misread");
+  if (window.Tree().CountAlbums() != 10) state.SkipWithError("page misread");
 }
 BENCHMARK(BM_ReadPageLiteral)->UseManualTime();
 
 void BM_ScanPage(benchmark::State& state) {
-  BenchWindow window;
+  HeadlessSearchWindow window;
   TimeEachPage(state, window, ScanTags);
 }
 BENCHMARK(BM_ScanPage)->UseManualTime();

@@ -87,18 +87,16 @@ class LineCursor {
 // Inserts one record's node under `parent`. `line` holds its five lines.
 CatalogueNode* InsertRecord(CatalogueTree& tree, CatalogueNode* parent,
                             const QByteArrayView* line, const CodePage& page) {
-  CatalogueNode* node = tree.InsertNode(parent);
-  std::unique_ptr<TNodeInfo> info = tree.NewNodeInfo();
-  info->Text = line[1].toByteArray();
-  info->Item = node;
-  tree.SetNodeInfo(node, std::move(info));
-  // A new node's cells are empty already.
-  if (!line[1].isEmpty()) tree.SetCell(node, kName, page.ToWide(line[1]));
+  NodeCells cells;
+  // Empty lines leave the cells empty.
+  if (!line[1].isEmpty()) cells[kName] = page.ToWide(line[1]);
   for (int column = kYearNumber; column <= kGenre; ++column) {
     if (!line[1 + column].isEmpty()) {
-      tree.SetCell(node, column, ShortWide(page, line[1 + column]));
+      cells[column] = ShortWide(page, line[1 + column]);
     }
   }
+  CatalogueNode* node =
+      tree.AddNode(parent, std::move(cells), line[1].toByteArray());
   return node;
 }
 

@@ -248,9 +248,27 @@ void CatalogueTree::SetObserver(CatalogueObserver* observer) {
 
 CatalogueNode* CatalogueTree::InsertNode(CatalogueNode* parent) {
   if (parent && LevelOf(parent) == NodeLevel::kTrack) return nullptr;
-  CatalogueNode* list = impl_->ListOf(parent);
   // Allocated first: a failure then leaves the observer nothing half told.
+  return LinkNode(parent, impl_->NewNode());
+}
+
+CatalogueNode* CatalogueTree::AddNode(CatalogueNode* parent, NodeCells cells,
+                                      QByteArray text) {
+  if (parent && LevelOf(parent) == NodeLevel::kTrack) return nullptr;
+  std::unique_ptr<TNodeInfo> info = NewNodeInfo();
+  info->Text = std::move(text);
   CatalogueNode* node = impl_->NewNode();
+  for (int column = 0; column < kColumnCount; ++column) {
+    node->cells[column] = std::move(cells[column]);
+  }
+  info->Item = node;
+  node->info = std::move(info);
+  return LinkNode(parent, node);
+}
+
+CatalogueNode* CatalogueTree::LinkNode(CatalogueNode* parent,
+                                       CatalogueNode* node) {
+  CatalogueNode* list = impl_->ListOf(parent);
   if (impl_->observer) impl_->observer->NodeAboutToBeInserted(parent);
   node->parent = list;
   node->prev = list->last_child;

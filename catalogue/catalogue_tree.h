@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <array>
 #include <memory>
 
 namespace albumhound {
@@ -16,6 +17,9 @@ enum CatalogueColumn { kName = 0, kYearNumber = 1, kTime = 2, kGenre = 3 };
 inline constexpr int kColumnCount = 4;
 
 class CatalogueNode;  // opaque; a null pointer is "none"
+
+// The texts of a node's four columns.
+using NodeCells = std::array<QString, kColumnCount>;
 
 // The record attached to every node. `Text` is the node's name as it was
 // when the node was created; it becomes the name line when saving.
@@ -75,6 +79,11 @@ class CatalogueTree {
   // Appends a node with four empty cells as the last child of `parent`
   // (null: the top level). Returns null when `parent` is already a track.
   CatalogueNode* InsertNode(CatalogueNode* parent);
+  // Appends a node with `cells` and a record of `text` as the last child of
+  // `parent` (null: the top level); the observer hears of it once, complete.
+  // Returns null, changing nothing, when `parent` is already a track.
+  CatalogueNode* AddNode(CatalogueNode* parent, NodeCells cells,
+                         QByteArray text);
   // The node takes ownership; a previous record is released. For a null node
   // the record is released at once.
   void SetNodeInfo(CatalogueNode* node, std::unique_ptr<TNodeInfo> info);
@@ -160,6 +169,8 @@ class CatalogueTree {
 
  private:
   struct Impl;
+  // Links a new, unannounced node in as the last child of `parent`.
+  CatalogueNode* LinkNode(CatalogueNode* parent, CatalogueNode* node);
   std::unique_ptr<Impl> impl_;
   CatalogueNode* selected_ = nullptr;
   int sort_column_ = 0;

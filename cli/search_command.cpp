@@ -13,11 +13,11 @@
 #include "catalogue/catalogue_tree.h"
 #include "cli/commands.h"
 #include "common/code_page.h"
-#include "common/history_list.h"
 #include "search/connection_dialog.h"
 #include "search/curl_page_fetcher.h"
+#include "search/headless_search_window.h"
 #include "search/search_driver.h"
-#include "search/search_window.h"
+#include "search/search_mode.h"
 #include "search/stop_flag.h"
 #include "settings/settings.h"
 
@@ -29,64 +29,26 @@ const char kSearchUsage[] =
     "[--filter]\n"
     "                             [--proxy HOST:PORT] WORDS... -o OUT.cqm\n";
 
-// The history of a box nobody sees.
-class PlainHistory : public HistoryList {
- public:
-  int Count() const override { return entries_.size(); }
-  QString Text(int index) const override { return entries_.value(index); }
-  void Clear() override { entries_.clear(); }
-  void Append(const QString& text) override { entries_.append(text); }
-  void Insert(int index, const QString& text) override {
-    entries_.insert(index, text);
-  }
-  void Remove(int index) override { entries_.removeAt(index); }
-  int FindExact(const QString& text) const override {
-    for (int i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].compare(text, Qt::CaseInsensitive) == 0) return i;
-    }
-    return -1;
-  }
-  void Select(int) override {}
-
- private:
-  QStringList entries_;
-};
-
 // The search window as a console: the status line is printed, one line per
 // text, and everything else has nothing to show.
-class ConsoleSearchWindow : public SearchWindow {
+class ConsoleSearchWindow : public HeadlessSearchWindow {
  public:
   ConsoleSearchWindow(QTextStream& out, const QString& words, bool title)
-      : out_(out), words_(words), title_(title) {}
+      : HeadlessSearchWindow(words,
+                             title ? SearchMode::kTitle : SearchMode::kArtist),
+        out_(out) {}
 
-  CatalogueTree& Tree() override { return tree_; }
   void SetStatusText(const QString& text) override;
-  QString StatusText() const override { return status_; }
-  void RepaintStatus() override {}
-  QString SearchText() const override { return words_; }
-  HistoryList& SearchHistory() override { return history_; }
-  bool IsArtistChecked() const override { return !title_; }
-  bool IsAlbumChecked() const override { return title_; }
-  void ShowWaitCursor() override {}
-  void ShowArrowCursor() override {}
-  void SetStopButtonVisible(bool) override {}
-  void SetProgressPosition(int) override {}
-  void SetProgressMaximum(int) override {}
   void ProcessOnePendingMessage() override {
     QCoreApplication::processEvents();
   }
 
  private:
   QTextStream& out_;
-  QString words_;
-  bool title_;
-  QString status_;
-  PlainHistory history_;
-  CatalogueTree tree_;
 };
 
 void ConsoleSearchWindow::SetStatusText(const QString& text) {
-  status_ = text;
+  HeadlessSearchWindow::SetStatusText(text);
   if (text.isEmpty()) return;
   // A title read from the first page may hold line breaks; the status line
   // is one line, and so is its print.

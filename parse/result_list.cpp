@@ -139,7 +139,8 @@ void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
 void TestAlbumWords(SearchWindow& window, SearchRun& run,
                     const AlbumNodes& nodes) {
   ApplyWordTest(window, run,
-                window.IsArtistChecked() ? nodes.artist : nodes.album);
+                window.Mode() == SearchMode::kArtist ? nodes.artist
+                                                     : nodes.album);
 }
 
 void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {

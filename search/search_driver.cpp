@@ -35,12 +35,6 @@ QString CollapseBlanks(const QString& text) {
   return result;
 }
 
-SearchMode ModeOf(const SearchWindow& window) {
-  if (window.IsArtistChecked()) return SearchMode::kArtist;
-  if (window.IsAlbumChecked()) return SearchMode::kTitle;
-  return SearchMode::kNeither;
-}
-
 // Restores the idle look after an early end.
 void EndEarly(SearchWindow& window) {
   window.ShowArrowCursor();
@@ -112,7 +106,7 @@ void AddToHistory(HistoryList& history, const QString& box_text,
 SearchEnd RunSearch(SearchWindow& window, PageFetcher& fetcher,
                     ConnectionDialog& dialog, const Settings& settings,
                     StopFlag& stop) {
-  if (search_active) return SearchEnd::kNoWords;
+  if (search_active) return SearchEnd::kAlreadyRunning;
   SearchRun run;
   run.Words = window.SearchText();
   if (IsBlankText(run.Words)) return SearchEnd::kNoWords;
@@ -125,7 +119,7 @@ SearchEnd RunSearch(SearchWindow& window, PageFetcher& fetcher,
   window.SetStopButtonVisible(true);
 
   run.Words = CollapseBlanks(run.Words);
-  run.FirstUrl = BuildSearchUrl(run.Words, ModeOf(window));
+  run.FirstUrl = BuildSearchUrl(run.Words, window.Mode());
   const QByteArray first_url = ToAnsi(run.FirstUrl);
   run.Page = fetcher.FetchPage(first_url);
 

@@ -21,12 +21,13 @@ inline constexpr int kMinPageLength = 3;
 // How a search run ended. The window needs none of it (the status line says
 // it all); the command-line tool decides from it whether to save.
 enum class SearchEnd {
-  kNoWords,       // blank words, or a run already active: nothing changed
-  kNoConnection,  // "Check Internet Connection"
-  kStopped,       // "Stopped" before any album was read
-  kNotFound,      // "Not found"
-  kNoPageCount,   // the count is shown, but the page had no "page(s)."
-  kAlbumsRead,    // the catalogue was replaced by what the pages held
+  kNoWords,         // blank words: nothing changed
+  kAlreadyRunning,  // called from inside a run: nothing changed
+  kNoConnection,    // "Check Internet Connection"
+  kStopped,         // "Stopped" before any album was read
+  kNotFound,        // "Not found"
+  kNoPageCount,     // the count is shown, but the page had no "page(s)."
+  kAlbumsRead,      // the catalogue was replaced by what the pages held
 };
 
 // The search command: takes the words of the window's search box, fetches the

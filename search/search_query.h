@@ -4,14 +4,9 @@
 #include <QByteArray>
 #include <QString>
 
-namespace albumhound {
+#include "search/search_mode.h"
 
-// Which field of the CD database the search words must match.
-enum class SearchMode {
-  kArtist,   // ArtistRadio checked
-  kTitle,    // AlbumRadio checked
-  kNeither,  // no radio button checked: no "fields[]" key at all
-};
+namespace albumhound {
 
 // The web host of the CD database search, as compiled in.
 QString SearchHost();

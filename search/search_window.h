@@ -5,41 +5,40 @@
 
 #include "catalogue/catalogue_tree.h"
 #include "common/history_list.h"
+#include "search/search_mode.h"
 
 namespace albumhound {
 
-// What the search driver, the result reader and the result filters need of
-// the main window. The window implements it; tests and the command-line tool
-// provide their own.
+// What a search needs of the main window: the catalogue it fills, what to
+// search for, and what the user sees while it runs. Only the first two
+// groups must be given; the rest shows nothing unless overridden, so a
+// stand-in stays short.
 class SearchWindow {
  public:
   virtual ~SearchWindow() = default;
 
+  // The catalogue.
   virtual CatalogueTree& Tree() = 0;
 
-  // StatusLabel. SetStatusText also asks for a repaint of the label (it
-  // shows when the window next processes messages); RepaintStatus paints now.
-  virtual void SetStatusText(const QString& text) = 0;
-  virtual QString StatusText() const = 0;
-  virtual void RepaintStatus() = 0;
-
-  // SearchBox: its current text and its drop-down history.
+  // What to search for: SearchBox's text, its drop-down history, and which
+  // of ArtistRadio and AlbumRadio is checked.
   virtual QString SearchText() const = 0;
   virtual HistoryList& SearchHistory() = 0;
+  virtual SearchMode Mode() const = 0;
 
-  // ArtistRadio and AlbumRadio.
-  virtual bool IsArtistChecked() const = 0;
-  virtual bool IsAlbumChecked() const = 0;
-
-  virtual void ShowWaitCursor() = 0;
-  virtual void ShowArrowCursor() = 0;
-  // StopButton lies over SearchButton while visible.
-  virtual void SetStopButtonVisible(bool visible) = 0;
-  virtual void SetProgressPosition(int position) = 0;
-  virtual void SetProgressMaximum(int maximum) = 0;
-
+  // StatusLabel. SetStatusText asks for a repaint (it shows when the window
+  // next processes messages); RepaintStatus paints now.
+  virtual void SetStatusText(const QString& text) = 0;
+  virtual void RepaintStatus() {}
+  // The busy look: the wait cursor, and StopButton lying over SearchButton.
+  virtual void ShowWaitCursor() {}
+  virtual void ShowArrowCursor() {}
+  virtual void SetStopButtonVisible(bool /*visible*/) {}
+  // ProgressBar.
+  virtual void SetProgressPosition(int /*position*/) {}
+  virtual void SetProgressMaximum(int /*maximum*/) {}
   // Lets the window handle one pending message, if there is one.
-  virtual void ProcessOnePendingMessage() = 0;
+  virtual void ProcessOnePendingMessage() {}
 };
 
 }  // namespace albumhound

@@ -168,8 +168,7 @@ TEST_F(ParseNextAlbumTest, ReadsRealisticPage) {
 }
 
 TEST_F(ParseNextAlbumTest, FailingAlbumEndsTheRun) {
-  window_.artist_checked = false;
-  window_.album_checked = true;
+  window_.mode = SearchMode::kTitle;
   window_.search_text = QStringLiteral("LOVE");
   QByteArray page = Fixture("result_page.html");
   SkipToList(page);
@@ -400,7 +399,8 @@ void ReferenceParseNextAlbum(FakeSearchWindow& window, SearchRun& run,
     tree.SetCell(track, kName, ToWide(name));
     tree.SetCell(track, kTime, ToWide(time));
   }
-  ApplyWordTest(window, run, window.artist_checked ? artist_node : album);
+  ApplyWordTest(window, run,
+                window.mode == SearchMode::kArtist ? artist_node : album);
 }
 
 // Every node in pre-order: level, cells and record.
@@ -431,8 +431,7 @@ class ReaderAgreementTest : public ::testing::TestWithParam<const char*> {
     SearchRun runs[2];
     QByteArray pages[2] = {page, page};
     for (int way = 0; way < 2; ++way) {
-      windows[way].artist_checked = by_artist;
-      windows[way].album_checked = !by_artist;
+      windows[way].mode = by_artist ? SearchMode::kArtist : SearchMode::kTitle;
       windows[way].search_text = words;
       runs[way].KeepParsing = true;
       for (int i = 0; i < 12 && runs[way].KeepParsing; ++i) {

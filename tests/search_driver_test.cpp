@@ -403,25 +403,17 @@ TEST_F(SearchDriverTest, RunLooksBusyWhileFetching) {
 }
 
 TEST_F(SearchDriverTest, UrlsComeFromCollapsedWordsAndMode) {
-  struct ModeCase {
-    bool artist, album;
-    SearchMode mode;
-  };
-  for (const ModeCase& m : {ModeCase{true, false, SearchMode::kArtist},
-                            ModeCase{true, true, SearchMode::kArtist},
-                            ModeCase{false, true, SearchMode::kTitle},
-                            ModeCase{false, false, SearchMode::kNeither}}) {
+  for (const SearchMode mode :
+       {SearchMode::kArtist, SearchMode::kTitle, SearchMode::kNeither}) {
     FakeSearchWindow w;
     w.search_text = QStringLiteral(" pink   floyd  ");
-    w.artist_checked = m.artist;
-    w.album_checked = m.album;
+    w.mode = mode;
     ScriptedFetcher f;
     settings.MaxAlbumCheck = false;
     // Leading blank: the word test passes everything, in either mode.
     f.serve = [](int page) { return ResultPage(15, 2, page); };
     EXPECT_EQ(RunSearch(w, f, dialog, settings, stop), SearchEnd::kAlbumsRead);
-    const QString first =
-        BuildSearchUrl(QStringLiteral(" pink floyd "), m.mode);
+    const QString first = BuildSearchUrl(QStringLiteral(" pink floyd "), mode);
     EXPECT_EQ(f.urls,
               (QList<QByteArray>{ToAnsi(first), ToAnsi(PageUrl(first, 2))}));
   }
@@ -657,7 +649,7 @@ TEST_F(SearchDriverTest, ARunStartedFromAMessageDuringARunDoesNothing) {
   int nested = 0;
   window.on_message = [&] {
     if (nested++ == 0) {
-      EXPECT_EQ(Run(), SearchEnd::kNoWords);
+      EXPECT_EQ(Run(), SearchEnd::kAlreadyRunning);
     }
   };
   EXPECT_EQ(Run(), SearchEnd::kAlbumsRead);

@@ -58,8 +58,7 @@ class TestServerPagesTest : public ::testing::Test {
     CurlPageFetcher fetcher(settings_, stop_);
     QByteArray page = fetcher.FetchPage(ToAnsi(url));
     window_.search_text = words;
-    window_.artist_checked = mode == SearchMode::kArtist;
-    window_.album_checked = mode == SearchMode::kTitle;
+    window_.mode = mode;
     window_.tree.ClearAll();
     ReadPage read;
     read.list_found = SkipToList(page);

@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue_tree.h"
 #include "common/history_list.h"
+#include "search/search_mode.h"
 #include "search/search_window.h"
 
 namespace albumhound::testing {
@@ -33,13 +34,11 @@ class FakeHistoryList : public HistoryList {
 class FakeSearchWindow : public SearchWindow {
  public:
   CatalogueTree& Tree() override { return tree; }
-  void SetStatusText(const QString& text) override;
-  QString StatusText() const override { return status; }
-  void RepaintStatus() override { ++status_repaints; }
   QString SearchText() const override { return search_text; }
   HistoryList& SearchHistory() override { return history; }
-  bool IsArtistChecked() const override { return artist_checked; }
-  bool IsAlbumChecked() const override { return album_checked; }
+  SearchMode Mode() const override { return mode; }
+  void SetStatusText(const QString& text) override;
+  void RepaintStatus() override { ++status_repaints; }
   void ShowWaitCursor() override { wait_cursor = true; }
   void ShowArrowCursor() override { wait_cursor = false; }
   void SetStopButtonVisible(bool visible) override { stop_visible = visible; }
@@ -55,8 +54,7 @@ class FakeSearchWindow : public SearchWindow {
   QStringList status_history;  // every text set, in order
   int status_repaints = 0;
   QString search_text;
-  bool artist_checked = true;
-  bool album_checked = false;
+  SearchMode mode = SearchMode::kArtist;
   bool wait_cursor = false;
   bool stop_visible = false;
   int progress_position = 0;
