@@ -138,9 +138,9 @@ void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
 
 void TestAlbumWords(SearchWindow& window, SearchRun& run,
                     const AlbumNodes& nodes) {
-  ApplyWordTest(window, run,
-                window.Mode() == SearchMode::kArtist ? nodes.artist
-                                                     : nodes.album);
+  ApplyWordTest(
+      window, run,
+      window.Mode() == SearchMode::kArtist ? nodes.artist : nodes.album);
 }
 
 void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
