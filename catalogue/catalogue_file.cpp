@@ -12,7 +12,6 @@
 
 #include "catalogue/zlib_archive.h"
 #include "common/code_page.h"
-#include "common/short_text.h"
 #include "common/text.h"
 #include "platform/program_dir.h"
 #include "platform/temp_file.h"
@@ -92,7 +91,7 @@ CatalogueNode* InsertRecord(CatalogueTree& tree, CatalogueNode* parent,
   if (!line[1].isEmpty()) cells[kName] = page.ToWide(line[1]);
   for (int column = kYearNumber; column <= kGenre; ++column) {
     if (!line[1 + column].isEmpty()) {
-      cells[column] = ShortWide(page, line[1 + column]);
+      cells[column] = page.ToWide(line[1 + column]);
     }
   }
   CatalogueNode* node =

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/block_pool.h"
 #include "common/code_page.h"
 #include "common/text.h"
 
@@ -40,69 +39,13 @@ class CatalogueNode {
 };
 
 struct CatalogueTree::Impl {
-  ~Impl() {
-    for (TNodeInfo* info : spare_infos) delete info;
-  }
-
   // Parent of the top-level nodes; never handed out.
   CatalogueNode root;
   int node_count = 0;
   CatalogueObserver* observer = nullptr;
-  // Node storage. A search clears the tree and fills it again with about as
-  // many nodes, so clearing keeps room for this many.
-  static constexpr int kNodesPerBlock = 128;
-  static constexpr size_t kSpareNodes = 1024;
-  static constexpr qsizetype kKeptTextBytes = 256;
-  BlockPool<CatalogueNode, kNodesPerBlock> nodes;
 
-  // Name cells of released nodes, emptied, for new nodes: a name converted
-  // into one (SetCellText) then needs no allocation.
-  std::vector<QString> spare_names;
-  static constexpr qsizetype kKeptNameUnits = 128;
-
-  CatalogueNode* NewNode() {
-    CatalogueNode* node = new (nodes.Take()) CatalogueNode;
-    if (!spare_names.empty()) {
-      node->cells[kName] = std::move(spare_names.back());
-      spare_names.pop_back();
-    }
-    return node;
-  }
-
-  // Records of released nodes, emptied, for NewNodeInfo.
-  std::vector<TNodeInfo*> spare_infos;
-
-  // Never throws: a record or name that finds no room in the spare lists
-  // goes with its node, so that an open that runs out of memory can still
-  // take back what it added.
-  void DeleteNode(CatalogueNode* node) {
-    if (node->info && spare_infos.size() < kSpareNodes) {
-      // A record of its own keeps the room of a name for the next one.
-      QByteArray& text = node->info->Text;
-      if (text.isDetached() && text.capacity() <= kKeptTextBytes) {
-        text.truncate(0);
-      } else {
-        text = QByteArray();
-      }
-      node->info->Item = nullptr;
-      try {
-        spare_infos.push_back(node->info.get());
-        node->info.release();
-      } catch (const std::bad_alloc&) {
-      }
-    }
-    QString& name = node->cells[kName];
-    if (spare_names.size() < kSpareNodes && name.isDetached() &&
-        name.capacity() <= kKeptNameUnits) {
-      name.truncate(0);
-      try {
-        spare_names.push_back(std::move(name));  // unchanged when it throws
-      } catch (const std::bad_alloc&) {
-      }
-    }
-    node->~CatalogueNode();
-    nodes.Give(node);
-  }
+  static CatalogueNode* NewNode() { return new CatalogueNode; }
+  static void DeleteNode(CatalogueNode* node) { delete node; }
 
   // Null for the root, so callers see "top level".
   CatalogueNode* Public(CatalogueNode* node) {
@@ -143,7 +86,6 @@ struct CatalogueTree::Impl {
     root.first_child = root.last_child = root.cursor = nullptr;
     root.child_count = root.numbered = 0;
     node_count = 0;
-    nodes.Reset(kSpareNodes / kNodesPerBlock);
   }
 
   // Makes node->row valid, counting on from the nearest valid row before it.
@@ -255,7 +197,7 @@ CatalogueNode* CatalogueTree::InsertNode(CatalogueNode* parent) {
 CatalogueNode* CatalogueTree::AddNode(CatalogueNode* parent, NodeCells cells,
                                       QByteArray text) {
   if (parent && LevelOf(parent) == NodeLevel::kTrack) return nullptr;
-  std::unique_ptr<TNodeInfo> info = NewNodeInfo();
+  auto info = std::make_unique<TNodeInfo>();
   info->Text = std::move(text);
   CatalogueNode* node = impl_->NewNode();
   for (int column = 0; column < kColumnCount; ++column) {
@@ -287,13 +229,6 @@ void CatalogueTree::SetNodeInfo(CatalogueNode* node,
   if (node) node->info = std::move(info);
 }
 
-std::unique_ptr<TNodeInfo> CatalogueTree::NewNodeInfo() {
-  if (impl_->spare_infos.empty()) return std::make_unique<TNodeInfo>();
-  std::unique_ptr<TNodeInfo> info(impl_->spare_infos.back());
-  impl_->spare_infos.pop_back();
-  return info;
-}
-
 const TNodeInfo* CatalogueTree::GetNodeInfo(CatalogueNode* node) const {
   return node ? node->info.get() : nullptr;
 }
@@ -308,19 +243,6 @@ void CatalogueTree::SetCell(CatalogueNode* node, int column,
 void CatalogueTree::SetCell(CatalogueNode* node, int column, QString&& text) {
   if (!node || column < 0 || column >= kColumnCount) return;
   node->cells[column] = std::move(text);
-  if (impl_->observer) impl_->observer->CellChanged(node, column);
-}
-
-void CatalogueTree::SetCellText(CatalogueNode* node, int column,
-                                QByteArrayView bytes) {
-  if (!node || column < 0 || column >= kColumnCount) return;
-  QString& cell = node->cells[column];
-  // Room for most names, so that the cell can take the next node's too.
-  constexpr qsizetype kRoom = 48;
-  if (cell.capacity() < bytes.size() && bytes.size() < kRoom) {
-    cell.reserve(kRoom);
-  }
-  CodePage::System().ToWideInto(bytes, &cell);
   if (impl_->observer) impl_->observer->CellChanged(node, column);
 }
 

@@ -87,9 +87,6 @@ class CatalogueTree {
   // The node takes ownership; a previous record is released. For a null node
   // the record is released at once.
   void SetNodeInfo(CatalogueNode* node, std::unique_ptr<TNodeInfo> info);
-  // An empty record, the same as std::make_unique<TNodeInfo>(), but it may
-  // reuse the storage of one this tree has released, with room in its Text.
-  std::unique_ptr<TNodeInfo> NewNodeInfo();
   // Null when none is attached or `node` is null.
   const TNodeInfo* GetNodeInfo(CatalogueNode* node) const;
 
@@ -97,9 +94,6 @@ class CatalogueTree {
   void SetCell(CatalogueNode* node, int column, const QString& text);
   // The same, taking the text over instead of sharing it.
   void SetCell(CatalogueNode* node, int column, QString&& text);
-  // The same with ToWide(bytes), converted into the room the cell has: a new
-  // node's name cell may have the room of a released one's.
-  void SetCellText(CatalogueNode* node, int column, QByteArrayView bytes);
   // Empty for a null node, a column outside 0..3 or a cell never set.
   QString GetCell(const CatalogueNode* node, int column) const;
 

@@ -2,12 +2,11 @@
 
 #include <zlib.h>
 
+#include <QCryptographicHash>
 #include <QIODevice>
 #include <algorithm>
 #include <new>
 #include <vector>
-
-#include "catalogue/md5_worker.h"
 
 namespace albumhound {
 namespace {
@@ -58,7 +57,8 @@ class HashedOutput {
     QByteArrayView last;
     if (!blocks_.empty())
       last = QByteArrayView(blocks_.back()).first(block_used_);
-    *md5 = md5_.Finish(last);
+    md5_.addData(last);
+    *md5 = md5_.result();
     if (blocks_.size() == 1) {
       QByteArray whole = std::move(blocks_.back());
       whole.resize(used_);
@@ -78,14 +78,13 @@ class HashedOutput {
 
   void Seal() {
     blocks_.back().resize(block_used_);
-    md5_.Add(blocks_.back());
+    md5_.addData(blocks_.back());
   }
 
   std::vector<QByteArray> blocks_;
   qsizetype block_used_ = 0;
   qsizetype used_ = 0;
-  // Declared last, so its thread ends before the blocks go.
-  Md5Worker md5_;
+  QCryptographicHash md5_{QCryptographicHash::Md5};
 };
 
 // One inflate stream fed chunk by chunk.

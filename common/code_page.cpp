@@ -7,6 +7,8 @@
 #include <atomic>
 #include <clocale>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 
 #include "common/byte_words.h"
@@ -19,6 +21,16 @@ namespace albumhound {
 namespace {
 
 std::mutex g_code_page_mutex;
+
+// Every page made, by name; guarded by g_code_page_mutex. Pages live as long
+// as the process, so that references handed out stay valid, and a name asked
+// for again gets the same page.
+const CodePage& PageNamed(const QByteArray& name) {
+  static std::map<QByteArray, std::unique_ptr<CodePage>> pages;
+  std::unique_ptr<CodePage>& page = pages[name];
+  if (!page) page = std::make_unique<CodePage>(name);
+  return *page;
+}
 
 bool IsUtf8Name(const QByteArray& name) {
   const QByteArray lower = name.toLower();
@@ -87,7 +99,7 @@ const CodePage& CodePage::FirstSystem() {
   std::lock_guard<std::mutex> lock(g_code_page_mutex);
   const CodePage* page = current_.load(std::memory_order_relaxed);
   if (page == nullptr) {
-    page = new CodePage(LocaleCodePageName());
+    page = &PageNamed(LocaleCodePageName());
     current_.store(page, std::memory_order_release);
   }
   return *page;
@@ -95,9 +107,8 @@ const CodePage& CodePage::FirstSystem() {
 
 void SetCodePageForTesting(const QByteArray& name) {
   std::lock_guard<std::mutex> lock(g_code_page_mutex);
-  // The previous page is kept alive: callers may still hold a reference.
   CodePage::current_.store(
-      new CodePage(name.isEmpty() ? LocaleCodePageName() : name),
+      &PageNamed(name.isEmpty() ? LocaleCodePageName() : name),
       std::memory_order_release);
 }
 

@@ -22,8 +22,7 @@ class CodePage {
     kMultiByte,   // anything else, through QStringDecoder
   };
 
-  // The code page in force. Valid until the next SetCodePageForTesting; a
-  // change gives a page at a new address, so callers may cache by address.
+  // The code page in force. The reference stays valid for the whole run.
   static const CodePage& System() {
     const CodePage* page = current_.load(std::memory_order_acquire);
     return page != nullptr ? *page : FirstSystem();

@@ -10,7 +10,6 @@
 
 #include "common/byte_words.h"
 #include "common/code_page.h"
-#include "common/short_text.h"
 #include "parse/folded_search.h"
 #include "parse/html_readers.h"
 
@@ -232,7 +231,7 @@ QByteArrayView CellView(const CodePage& page, QByteArrayView cell, char stop,
 QString CellText(QByteArrayView cell, char stop) {
   const CodePage& page = CodePage::System();
   QByteArray held;
-  return ShortWide(page, CellView(page, cell, stop, &held));
+  return page.ToWide(CellView(page, cell, stop, &held));
 }
 
 void CellBytesInto(QByteArrayView cell, char stop, QByteArray* out) {

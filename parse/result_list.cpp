@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/code_page.h"
-#include "common/short_text.h"
 #include "common/text.h"
 #include "parse/album_reader.h"
 #include "parse/html_readers.h"
@@ -25,14 +24,6 @@
 
 namespace albumhound {
 namespace {
-
-void AttachInfo(CatalogueTree& tree, CatalogueNode* node, QByteArrayView text) {
-  std::unique_ptr<TNodeInfo> info = tree.NewNodeInfo();
-  // Into the room a reused record has kept.
-  AssignBytes(&info->Text, text);
-  info->Item = node;
-  tree.SetNodeInfo(node, std::move(info));
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -102,38 +93,28 @@ AlbumNodes InsertAlbumNodes(CatalogueTree& tree, const QByteArray& artist,
   AlbumNodes nodes;
   nodes.artist = FindArtistNode(tree, artist);
   if (nodes.artist == nullptr) {
-    nodes.artist = tree.InsertNode(nullptr);
-    AttachInfo(tree, nodes.artist, artist);
+    nodes.artist = tree.AddNode(nullptr, {page.ToWide(artist)}, artist);
+  } else {
+    // An existing artist shows the spelling of its newest album; its record
+    // keeps the first one.
+    tree.SetCell(nodes.artist, kName, page.ToWide(artist));
   }
-  // An existing artist shows the spelling of its newest album; its record
-  // keeps the first one.
-  tree.SetCellText(nodes.artist, kName, artist);
-
-  nodes.album = tree.InsertNode(nodes.artist);
-  AttachInfo(tree, nodes.album, title);
-  tree.SetCellText(nodes.album, kName, title);
-  tree.SetCell(
-      nodes.album, kYearNumber,
-      TextToInt(values.Year) >= 1 ? ShortWide(page, values.Year) : QString());
-  tree.SetCell(nodes.album, kTime, ShortWide(page, values.TotalTime));
-  tree.SetCell(nodes.album, kGenre, ShortWide(page, values.Genre));
+  nodes.album = tree.AddNode(
+      nodes.artist,
+      {page.ToWide(title),
+       TextToInt(values.Year) >= 1 ? page.ToWide(values.Year) : QString(),
+       page.ToWide(values.TotalTime), page.ToWide(values.Genre)},
+      title);
   return nodes;
 }
 
 void InsertTrackNode(CatalogueTree& tree, CatalogueNode* album, QString number,
                      QByteArray* title, QString time) {
-  CatalogueNode* item = tree.InsertNode(album);
-  if (item == nullptr) return;  // no album to hang it on
-  tree.SetCell(item, kYearNumber, std::move(number));
-  std::unique_ptr<TNodeInfo> info = tree.NewNodeInfo();
-  // The record takes the title's storage and leaves its own room behind.
-  std::swap(info->Text, *title);
-  title->truncate(0);
-  info->Item = item;
-  const TNodeInfo& record = *info;
-  tree.SetNodeInfo(item, std::move(info));
-  tree.SetCellText(item, kName, record.Text);
-  tree.SetCell(item, kTime, std::move(time));
+  if (album == nullptr) return;  // no album to hang it on
+  QString name = CodePage::System().ToWide(*title);
+  tree.AddNode(album, {std::move(name), std::move(number), std::move(time)},
+               std::move(*title));
+  title->clear();
 }
 
 void TestAlbumWords(SearchWindow& window, SearchRun& run,

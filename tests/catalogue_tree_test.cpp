@@ -744,32 +744,41 @@ TEST(ObserverTest, InsertAndCellChangesAreAnnouncedAroundTheChange) {
   EXPECT_EQ(observer.events, expected);
 }
 
-// A name converted into a reused cell shows only its own text, and the
-// change is announced like any other.
-TEST(ObserverTest, CellTextIsAnnouncedAndKeepsNothingOfAReusedCell) {
+// A node added whole is announced once, with its cells and record in place
+// when the observer hears of it.
+TEST(ObserverTest, AddedNodeIsAnnouncedOnceComplete) {
   CatalogueTree tree;
-  for (int round = 0; round < 3; ++round) {
-    CatalogueNode* old_node = tree.InsertNode(nullptr);
-    tree.SetCellText(old_node, kName, "a long name that leaves room behind");
-    // A copy held elsewhere keeps its text; without one the room is reused.
-    const QString kept = round == 0 ? tree.GetCell(old_node, kName) : QString();
-    tree.ClearAll();
-    if (round == 0) {
-      EXPECT_EQ(kept, QStringLiteral("a long name that leaves room behind"));
+  struct Seen : CatalogueObserver {
+    CatalogueTree* tree = nullptr;
+    QStringList names;
+    QByteArrayList texts;
+    int cells = 0;
+    void NodeInserted(CatalogueNode* node) override {
+      names << tree->GetCell(node, kName) + u'|' + tree->GetCell(node, kGenre);
+      texts << tree->GetNodeInfo(node)->Text;
+      EXPECT_EQ(tree->GetNodeInfo(node)->Item, node);
     }
-
-    RecordingObserver observer(tree);
-    tree.SetObserver(&observer);
-    CatalogueNode* node = tree.InsertNode(nullptr);
-    EXPECT_TRUE(tree.GetCell(node, kName).isEmpty());
-    tree.SetCellText(node, kName, "Pluto");
-    tree.SetCellText(node, kColumnCount, "ignored");
-    tree.SetCellText(nullptr, kName, "ignored");
-    EXPECT_EQ(tree.GetCell(node, kName), QStringLiteral("Pluto"));
-    EXPECT_EQ(observer.events.back(), (Event{"cell", node, kName, 1}));
-    tree.SetObserver(nullptr);
-    tree.ClearAll();
-  }
+    void NodeAboutToBeRemoved(CatalogueNode*) override {}
+    void CellChanged(CatalogueNode*, int) override { ++cells; }
+    void Cleared() override {}
+    void ChildrenReordered(CatalogueNode*) override {}
+  } seen;
+  seen.tree = &tree;
+  tree.SetObserver(&seen);
+  CatalogueNode* artist =
+      tree.AddNode(nullptr, {QStringLiteral("Pluto")}, "pluto");
+  CatalogueNode* album = tree.AddNode(
+      artist, {QStringLiteral("Disc"), {}, {}, QStringLiteral("rock")}, "disc");
+  CatalogueNode* track = tree.AddNode(album, {QStringLiteral("Song")}, "song");
+  EXPECT_EQ(tree.AddNode(track, {QStringLiteral("below a track")}, "x"),
+            nullptr);
+  tree.SetObserver(nullptr);
+  EXPECT_EQ(seen.names,
+            (QStringList{QStringLiteral("Pluto|"), QStringLiteral("Disc|rock"),
+                         QStringLiteral("Song|")}));
+  EXPECT_EQ(seen.texts, (QByteArrayList{"pluto", "disc", "song"}));
+  EXPECT_EQ(seen.cells, 0);
+  EXPECT_EQ(tree.NodeCount(), 3);
 }
 
 TEST(ObserverTest, RemovalIsAnnouncedOncePerSubtreeWhileItIsIntact) {
@@ -926,9 +935,8 @@ TEST(RowCacheTest, MatchesAPlainListUnderRandomChanges) {
   }
 }
 
-// Nodes and records of a cleared tree are reused by the next ones: what
-// comes back must be as new.
-TEST_F(TreeTest, ReusedNodesAndRecordsStartEmpty) {
+// A cleared tree takes new nodes as a fresh one does.
+TEST_F(TreeTest, NodesAfterAClearStartEmpty) {
   BuildSample();
   tree_.SetExpanded(Node("Alpha"), true);
   tree_.ClearAll();
@@ -940,15 +948,6 @@ TEST_F(TreeTest, ReusedNodesAndRecordsStartEmpty) {
   EXPECT_EQ(tree_.FirstChild(fresh), nullptr);
   EXPECT_EQ(tree_.ChildCount(fresh), 0);
   EXPECT_FALSE(tree_.IsExpanded(fresh));
-  std::unique_ptr<TNodeInfo> info = tree_.NewNodeInfo();
-  EXPECT_TRUE(info->Text.isEmpty());
-  EXPECT_EQ(info->Item, nullptr);
-  info->Item = fresh;
-  tree_.SetNodeInfo(fresh, std::move(info));
-  QString name = U("Gamma");
-  tree_.SetCell(fresh, kName, std::move(name));
-  EXPECT_EQ(tree_.GetCell(fresh, kName), U("Gamma"));
-  EXPECT_EQ(tree_.GetNodeInfo(fresh)->Item, fresh);
   EXPECT_EQ(tree_.NodeCount(), 1);
 }
 
