@@ -15,6 +15,7 @@
 #include "common/short_text.h"
 #include "common/text.h"
 #include "platform/program_dir.h"
+#include "platform/save_target.h"
 #include "platform/temp_file.h"
 
 namespace albumhound {
@@ -188,6 +189,14 @@ bool SaveCatalogueText(const QByteArray& text, const QString& file_name,
   QString reason;
   QByteArray archive;
   if (!BuildCatalogueArchive(text, &archive, &reason, temp_directory)) {
+    if (error != nullptr) {
+      *error = QStringLiteral("Cannot save the catalogue %1: %2")
+                   .arg(file_name, reason);
+    }
+    return false;
+  }
+  // The rename below would put a plain file in place of a FIFO or a device.
+  if (!CheckSaveTarget(file_name, &reason)) {
     if (error != nullptr) {
       *error = QStringLiteral("Cannot save the catalogue %1: %2")
                    .arg(file_name, reason);

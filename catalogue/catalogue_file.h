@@ -56,7 +56,9 @@ bool BuildCatalogueArchive(const QByteArray& text, QByteArray* archive,
                            QString* error, const QString& temp_directory = {});
 
 // Writes `text` as the catalogue file `file_name`, replacing it only once the
-// whole file is written, so a failure leaves any previous file as it was.
+// whole file is written, so a failure leaves any previous file as it was. A
+// target that is there and is not a regular file (or a link to one) is
+// refused and left alone.
 bool SaveCatalogueText(const QByteArray& text, const QString& file_name,
                        QString* error, const QString& temp_directory = {});
 
@@ -67,7 +69,8 @@ struct SaveCatalogueOptions {
 
 // Saves the tree as the catalogue file `file_name`. An empty tree writes
 // nothing and succeeds. False with *error (the file and the reason) when the
-// temporary file or the target cannot be written.
+// temporary file or the target cannot be written, or the target is not a
+// regular file.
 bool SaveCatalogue(const CatalogueTree& tree, const QString& file_name,
                    QString* error, const SaveCatalogueOptions& options = {});
 

@@ -21,6 +21,7 @@
 #include "common/code_page.h"
 #include "platform/program_dir.h"
 #include "support/case_name.h"
+#include "support/save_targets.h"
 
 namespace albumhound {
 namespace {
@@ -690,6 +691,68 @@ TEST_F(CatalogueFileTest, TargetInMissingFolderIsReported) {
   EXPECT_TRUE(
       error.startsWith(QStringLiteral("Cannot save the catalogue ") + target))
       << error.toStdString();
+  ExpectNoTemporaryFiles();
+}
+
+struct SaveTargetCase {
+  const char* name;
+  testing::TargetKind kind;
+};
+
+void PrintTo(const SaveTargetCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveTargetKindTest
+    : public CatalogueFileTest,
+      public ::testing::WithParamInterface<SaveTargetCase> {};
+
+// Renaming the new file over a FIFO, a socket or a folder would put a plain
+// file in its place; checked without opening, so a FIFO cannot block.
+TEST_P(SaveTargetKindTest, OnlyARegularFileIsReplaced) {
+  const testing::TargetKind kind = GetParam().kind;
+  const QString target = Path("target.cqm");
+  ASSERT_TRUE(testing::MakeTarget(target, kind));
+  CatalogueTree tree;
+  AddSample(tree);
+  QString error;
+  const bool saved = SaveCatalogue(tree, target, &error, options_);
+  if (testing::IsRefusedKind(kind)) {
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot save the catalogue ") +
+                                 target +
+                                 QStringLiteral(": not a regular "
+                                                "file (")))
+        << error.toStdString();
+    EXPECT_TRUE(testing::IsStillTarget(target, kind));
+    // Nothing was left beside it either.
+    EXPECT_EQ(Entries(dir_.path()).filter(QStringLiteral("target.cqm")).size(),
+              kind == testing::TargetKind::kLinkToFifo ? 2 : 1);
+  } else {
+    EXPECT_TRUE(saved) << error.toStdString();
+    EXPECT_EQ(StoredText(target), kSixteenLines);
+  }
+  ExpectNoTemporaryFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveTargetKindTest,
+    ::testing::Values(
+        SaveTargetCase{"Fifo", testing::TargetKind::kFifo},
+        SaveTargetCase{"Folder", testing::TargetKind::kFolder},
+        SaveTargetCase{"Socket", testing::TargetKind::kSocket},
+        SaveTargetCase{"LinkToFifo", testing::TargetKind::kLinkToFifo},
+        SaveTargetCase{"RegularFile", testing::TargetKind::kRegularFile},
+        SaveTargetCase{"LinkToRegularFile",
+                       testing::TargetKind::kLinkToRegularFile}),
+    testing::CaseName());
+
+TEST_F(CatalogueFileTest, PackingOverAFifoIsRefusedToo) {
+  const QString target = Path("pipe.cqm");
+  ASSERT_TRUE(testing::MakeTarget(target, testing::TargetKind::kFifo));
+  QString error;
+  EXPECT_FALSE(SaveCatalogueText(kSixteenLines, target, &error, program_));
+  EXPECT_TRUE(error.contains(QStringLiteral("not a regular file")))
+      << error.toStdString();
+  EXPECT_TRUE(testing::IsStillTarget(target, testing::TargetKind::kFifo));
   ExpectNoTemporaryFiles();
 }
 
