@@ -28,6 +28,19 @@ void AppendLine(QByteArray& text, QByteArrayView line) {
   text.append("\r\n", 2);
 }
 
+// A CR or LF inside a name or cell (a first page is not normalised) would end
+// its line early and shift every later record: the file gets blanks there.
+void AppendFieldLine(QByteArray& text, QByteArrayView field) {
+  const qsizetype start = text.size();
+  text.append(field);
+  if (field.contains('\r') || field.contains('\n')) {
+    for (qsizetype i = start; i < text.size(); ++i) {
+      if (text[i] == '\r' || text[i] == '\n') text[i] = ' ';
+    }
+  }
+  text.append("\r\n", 2);
+}
+
 }  // namespace
 
 QByteArray CatalogueText(const CatalogueTree& tree, int code_page) {
@@ -42,11 +55,12 @@ QByteArray CatalogueText(const CatalogueTree& tree, int code_page) {
     AppendLine(text, QByteArrayView(&level, 1));
     const TNodeInfo* info = tree.GetNodeInfo(node);
     // Every node has its record; one without would otherwise lose its name.
-    AppendLine(text, info != nullptr ? info->Text
-                                     : page.ToAnsi(tree.GetCell(node, kName)));
+    AppendFieldLine(text, info != nullptr
+                              ? info->Text
+                              : page.ToAnsi(tree.GetCell(node, kName)));
     for (int column = kYearNumber; column <= kGenre; ++column) {
       const QString cell = tree.GetCell(node, column);
-      AppendLine(text, cell.isEmpty() ? QByteArray() : page.ToAnsi(cell));
+      AppendFieldLine(text, cell.isEmpty() ? QByteArray() : page.ToAnsi(cell));
     }
   }
   return text;

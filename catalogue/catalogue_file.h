@@ -33,7 +33,8 @@ inline constexpr char kCatalogueTempName[] = "temp";
 
 // The catalogue text of the whole tree: the code page line, then level,
 // TNodeInfo.Text and cells 1 to 3 (in the system code page) of every node in
-// pre-order. Empty for an empty tree.
+// pre-order, each CR or LF inside them written as a blank so that every value
+// stays on its line (the tree keeps its text). Empty for an empty tree.
 QByteArray CatalogueText(const CatalogueTree& tree,
                          int code_page = kCatalogueCodePage);
 

@@ -195,6 +195,60 @@ TEST_F(CatalogueFileTest, NameLineIsTheRecordTextNotTheCell) {
             QByteArray("1251\r\n0\r\nABBA\r\n\r\n\r\n\r\n"));
 }
 
+struct LineBreakCase {
+  const char* name;
+  const char* line_break;  // put inside every name and cell
+};
+
+void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.name; }
+
+class LineBreakInTextTest
+    : public CatalogueFileTest,
+      public ::testing::WithParamInterface<LineBreakCase> {};
+
+// Read back, such a break would shift every later line into another field.
+TEST_P(LineBreakInTextTest, IsWrittenAsBlanksAndTheTreeKeepsIt) {
+  const QString cut = QString::fromLatin1(GetParam().line_break);
+  const QString blanks(cut.size(), u' ');
+  auto with = [](const char* a, const QString& middle, const char* b) {
+    return QString::fromLatin1(a) + middle + QString::fromLatin1(b);
+  };
+  CatalogueTree tree;
+  CatalogueNode* artist = Add(tree, nullptr, with("Artist", cut, "One"));
+  CatalogueNode* album =
+      Add(tree, artist, with("First", cut, "Album"), with("19", cut, "76"),
+          with("33", cut, ":00"), with("ro", cut, "ck"));
+  Add(tree, album, with("Open", cut, "ing"), QStringLiteral("2"),
+      QStringLiteral("3:51"));
+  const std::vector<std::string> before = Describe(tree);
+
+  const QString file = Save(tree);
+  const QByteArray b = blanks.toLatin1();
+  EXPECT_EQ(StoredText(file),
+            "28591\r\n0\r\nArtist" + b + "One\r\n\r\n\r\n\r\n1\r\nFirst" + b +
+                "Album\r\n19" + b + "76\r\n33" + b + ":00\r\nro" + b +
+                "ck\r\n2\r\nOpen" + b + "ing\r\n2\r\n3:51\r\n\r\n");
+  EXPECT_EQ(Describe(tree), before);
+
+  CatalogueTree loaded;
+  QString error;
+  ASSERT_TRUE(LoadCatalogue(loaded, file, &error)) << error.toStdString();
+  ASSERT_EQ(loaded.NodeCount(), 3);
+  CatalogueNode* loaded_album = loaded.FirstChild(loaded.FirstTopLevel());
+  EXPECT_EQ(loaded.GetCell(loaded_album, kName),
+            with("First", blanks, "Album"));
+  EXPECT_EQ(loaded.GetCell(loaded_album, kGenre), with("ro", blanks, "ck"));
+  EXPECT_EQ(loaded.GetCell(loaded.FirstChild(loaded_album), kTime),
+            QStringLiteral("3:51"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, LineBreakInTextTest,
+                         ::testing::Values(LineBreakCase{"Cr", "\r"},
+                                           LineBreakCase{"Lf", "\n"},
+                                           LineBreakCase{"CrLf", "\r\n"},
+                                           LineBreakCase{"LfCr", "\n\r"}),
+                         testing::CaseName());
+
 TEST_F(CatalogueFileTest, EmptyTreeWritesNothing) {
   CatalogueTree tree;
   QString error;
