@@ -160,6 +160,26 @@ TEST_F(CurlFetchTest, LaterPageKeepsItsQueryAndDropsTheFragment) {
       << requests[0].target.toStdString();
 }
 
+// A "#" in the words would end the request there: the server would see
+// neither the rest of the words nor the page, and every page would be page 1.
+TEST_F(CurlFetchTest, SharpInTheWordsReachesTheServerWithEveryKey) {
+  auto server = Start();
+  UseProxy(*server);
+  const QString first =
+      BuildSearchUrl(QStringLiteral("C# and # more"), SearchMode::kArtist);
+  Fetch(ToAnsi(first));
+  Fetch(ToAnsi(PageUrl(first, 2)));
+  const QList<RecordedRequest> requests = server->Requests();
+  ASSERT_EQ(requests.size(), 2);
+  const QByteArray query =
+      "/freedb_search.php?words=C%23+and+%23+more&allfields=NO&fields[]=artist"
+      "&allcats=YES&grouping=none";
+  EXPECT_TRUE(requests[0].target.endsWith(query))
+      << requests[0].target.toStdString();
+  EXPECT_TRUE(requests[1].target.endsWith(query + "&page=2"))
+      << requests[1].target.toStdString();
+}
+
 TEST_F(CurlFetchTest, SendsWordsAsTypedButKeepsTheRequestLineWhole) {
   auto server = Start();
   UseProxy(*server);

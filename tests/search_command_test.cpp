@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QList>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -197,6 +198,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  {1},
                                  2}),
     testing::CaseName());
+
+// With the "#" ending the query, the server saw "sharp" alone and no page
+// key: page 1 came twice and the status still said all went well.
+TEST_F(SearchCommandTest, SharpInTheWordsKeepsThePages) {
+  const QString catalogue = dir_.filePath(u"sharp.json"_s);
+  {
+    QFile file(catalogue);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"series": [{"artist": "Sharp # Band", "title": "Key {n}",
+                   "count": 12, "genre": "jazz"},
+                  {"artist": "Sharp Knives", "title": "Cut {n}",
+                   "count": 3, "genre": "rock"}]})");
+  }
+  ASSERT_TRUE(StartServer({u"--catalogue"_s, catalogue}));
+  const CliResult r = Search({u"--no-limit"_s, u"sharp"_s, u"#"_s, u"band"_s});
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  ASSERT_FALSE(r.out.isEmpty());
+  EXPECT_EQ(Lines(r.out).first(), "12 Albums found");
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 12 of 12");
+  EXPECT_EQ(PagesRequested(), (QList<int>{1, 2}));
+  const QStringList saved = SavedAlbums(Out());
+  EXPECT_EQ(saved.size(), 12);
+  EXPECT_TRUE(saved.contains(u"Sharp # Band / Key 12 (8)"_s))
+      << saved.join(u'|').toStdString();
+  EXPECT_EQ(QSet<QString>(saved.begin(), saved.end()).size(), 12);
+}
 
 TEST_F(SearchCommandTest, TitleModeAsksForTitlesAndTestsThem) {
   ASSERT_TRUE(StartServer());
