@@ -212,6 +212,19 @@ TEST_F(CurlFetchTest, ProxyCredentialsGoToTheProxyOnly) {
   }
 }
 
+TEST_F(CurlFetchTest, ProxyListSendsThroughItsHttpEntry) {
+  auto server = Start();
+  settings_.DefaultConnect = false;
+  settings_.Proxi = "ftp=" + LoopbackAddress(ClosedPort()) +
+                    "; http=" + server->ProxyAddress() +
+                    " https=" + LoopbackAddress(ClosedPort());
+  const QByteArray page = Fetch(PinkFloydUrl());
+  EXPECT_TRUE(page.contains("Pink Floyd / Animals"));
+  const QList<RecordedRequest> requests = server->Requests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_TRUE(requests[0].proxy_form);
+}
+
 TEST_F(CurlFetchTest, RefusedProxyCredentialsGiveTheProxyPage) {
   auto server =
       Start({QStringLiteral("--proxy-auth"), QStringLiteral("hound:right")});
