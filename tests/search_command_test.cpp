@@ -225,6 +225,16 @@ TEST_F(SearchCommandTest, SharpInTheWordsKeepsThePages) {
   EXPECT_EQ(QSet<QString>(saved.begin(), saved.end()).size(), 12);
 }
 
+TEST_F(SearchCommandTest, RedirectedPagesAreRead) {
+  ASSERT_TRUE(StartServer({u"--redirects"_s, u"3"_s}));
+  const CliResult r = Search({u"--no-limit"_s, u"seven"_s, u"seas"_s});
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  ASSERT_FALSE(r.out.isEmpty());
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 7 of 7");
+  EXPECT_EQ(SavedAlbums(Out()).size(), 7);
+  EXPECT_EQ(server_->Requests().size(), 4);
+}
+
 TEST_F(SearchCommandTest, TitleModeAsksForTitlesAndTestsThem) {
   ASSERT_TRUE(StartServer());
   const CliResult r = Search({u"--title"_s, u"wall"_s});
