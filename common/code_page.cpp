@@ -234,15 +234,16 @@ namespace {
 // which is converted once more as a whole, so that a stateful page
 // (ISO-2022-JP) shifts back before each of them.
 QByteArray EncodeWithQuestionMarks(const QByteArray& name, QStringView text) {
+  // Stateless: a lone surrogate at the end is an error, not half a
+  // character kept for a next call.
+  constexpr auto kFlags = QStringConverter::Flag::Stateless;
   // An encoder's error stays set, so each try gets an encoder of its own.
-  // Stateless: a lone surrogate is an error, not half a character kept for
-  // a next call.
   auto converts = [&](QStringView piece) {
-    QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(name.constData(), kFlags);
     const QByteArray bytes = encoder(piece);  // converts only when taken
     return !encoder.hasError();
   };
-  QStringEncoder encoder(name.constData());
+  QStringEncoder encoder(name.constData(), kFlags);
   QByteArray whole = encoder(text);
   if (!encoder.hasError()) return whole;
   QString replaced;
@@ -258,7 +259,7 @@ QByteArray EncodeWithQuestionMarks(const QByteArray& name, QStringView text) {
     }
     i += character.size();
   }
-  QStringEncoder final_encoder(name.constData());
+  QStringEncoder final_encoder(name.constData(), kFlags);
   return final_encoder(replaced);
 }
 

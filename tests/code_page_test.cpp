@@ -64,6 +64,7 @@ TEST_P(UnconvertibleTest, LoneSurrogateBecomesAQuestionMarkToo) {
   EXPECT_EQ(ToAnsi(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") +
                    QChar(0xDC00)),
             QByteArray("a?b?"));
+  EXPECT_EQ(ToAnsi(QStringLiteral("ab") + QChar(0xD800)), QByteArray("ab?"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
