@@ -33,7 +33,10 @@ void AppendLine(QByteArray& text, QByteArrayView line) {
 void AppendFieldLine(QByteArray& text, QByteArrayView field) {
   const qsizetype start = text.size();
   text.append(field);
-  if (field.contains('\r') || field.contains('\n')) {
+  // Values are short: one pass without early exit beats two memchr calls.
+  bool has_break = false;
+  for (const char c : field) has_break |= (c == '\r') | (c == '\n');
+  if (has_break) {
     for (qsizetype i = start; i < text.size(); ++i) {
       if (text[i] == '\r' || text[i] == '\n') text[i] = ' ';
     }
