@@ -14,6 +14,7 @@
 #include "common/code_page.h"
 #include "common/text.h"
 #include "platform/program_dir.h"
+#include "platform/save_target.h"
 #include "platform/temp_file.h"
 
 namespace albumhound {
@@ -23,6 +24,22 @@ constexpr int kLinesPerNode = 5;
 
 void AppendLine(QByteArray& text, QByteArrayView line) {
   text.append(line);
+  text.append("\r\n", 2);
+}
+
+// A CR or LF inside a name or cell (a first page is not normalised) would end
+// its line early and shift every later record: the file gets blanks there.
+void AppendFieldLine(QByteArray& text, QByteArrayView field) {
+  const qsizetype start = text.size();
+  text.append(field);
+  // Values are short: one pass without early exit beats two memchr calls.
+  bool has_break = false;
+  for (const char c : field) has_break |= (c == '\r') | (c == '\n');
+  if (has_break) {
+    for (qsizetype i = start; i < text.size(); ++i) {
+      if (text[i] == '\r' || text[i] == '\n') text[i] = ' ';
+    }
+  }
   text.append("\r\n", 2);
 }
 
@@ -40,11 +57,12 @@ QByteArray CatalogueText(const CatalogueTree& tree, int code_page) {
     AppendLine(text, QByteArrayView(&level, 1));
     const TNodeInfo* info = tree.GetNodeInfo(node);
     // Every node has its record; one without would otherwise lose its name.
-    AppendLine(text, info != nullptr ? info->Text
-                                     : page.ToAnsi(tree.GetCell(node, kName)));
+    AppendFieldLine(text, info != nullptr
+                              ? info->Text
+                              : page.ToAnsi(tree.GetCell(node, kName)));
     for (int column = kYearNumber; column <= kGenre; ++column) {
       const QString cell = tree.GetCell(node, column);
-      AppendLine(text, cell.isEmpty() ? QByteArray() : page.ToAnsi(cell));
+      AppendFieldLine(text, cell.isEmpty() ? QByteArray() : page.ToAnsi(cell));
     }
   }
   return text;
@@ -185,6 +203,14 @@ bool SaveCatalogueText(const QByteArray& text, const QString& file_name,
   QString reason;
   QByteArray archive;
   if (!BuildCatalogueArchive(text, &archive, &reason, temp_directory)) {
+    if (error != nullptr) {
+      *error = QStringLiteral("Cannot save the catalogue %1: %2")
+                   .arg(file_name, reason);
+    }
+    return false;
+  }
+  // The rename below would put a plain file in place of a FIFO or a device.
+  if (!CheckSaveTarget(file_name, &reason)) {
     if (error != nullptr) {
       *error = QStringLiteral("Cannot save the catalogue %1: %2")
                    .arg(file_name, reason);

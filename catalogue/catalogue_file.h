@@ -33,7 +33,8 @@ inline constexpr char kCatalogueTempName[] = "temp";
 
 // The catalogue text of the whole tree: the code page line, then level,
 // TNodeInfo.Text and cells 1 to 3 (in the system code page) of every node in
-// pre-order. Empty for an empty tree.
+// pre-order, each CR or LF inside them written as a blank so that every value
+// stays on its line (the tree keeps its text). Empty for an empty tree.
 QByteArray CatalogueText(const CatalogueTree& tree,
                          int code_page = kCatalogueCodePage);
 
@@ -56,7 +57,9 @@ bool BuildCatalogueArchive(const QByteArray& text, QByteArray* archive,
                            QString* error, const QString& temp_directory = {});
 
 // Writes `text` as the catalogue file `file_name`, replacing it only once the
-// whole file is written, so a failure leaves any previous file as it was.
+// whole file is written, so a failure leaves any previous file as it was. A
+// target that is there and is not a regular file (or a link to one) is
+// refused and left alone.
 bool SaveCatalogueText(const QByteArray& text, const QString& file_name,
                        QString* error, const QString& temp_directory = {});
 
@@ -67,7 +70,8 @@ struct SaveCatalogueOptions {
 
 // Saves the tree as the catalogue file `file_name`. An empty tree writes
 // nothing and succeeds. False with *error (the file and the reason) when the
-// temporary file or the target cannot be written.
+// temporary file or the target cannot be written, or the target is not a
+// regular file.
 bool SaveCatalogue(const CatalogueTree& tree, const QString& file_name,
                    QString* error, const SaveCatalogueOptions& options = {});
 

@@ -39,6 +39,18 @@ bool WriteStdout(const QByteArray& bytes) {
   return out.write(bytes) == bytes.size() && out.flush();
 }
 
+// A cell as printed: control characters (C0, DEL, C1) become blanks, so a
+// catalogue cannot drive the terminal (an escape sequence could set its
+// title) and every row stays one line.
+QString PrintableCell(const CatalogueTree& tree, CatalogueNode* node,
+                      int column) {
+  QString cell = tree.GetCell(node, column);
+  for (QChar& c : cell) {
+    if (c.category() == QChar::Other_Control) c = u' ';
+  }
+  return cell;
+}
+
 // The tree as indented names with the year/number, time and genre columns
 // aligned after them, in the system code page.
 QByteArray Render(const CatalogueTree& tree) {
@@ -58,10 +70,10 @@ QByteArray Render(const CatalogueTree& tree) {
   for (CatalogueNode* node = tree.FirstTopLevel(); node != nullptr;
        node = tree.NextInPreOrder(node)) {
     QString row(kIndent * int(tree.LevelOf(node)), u' ');
-    row = (row + tree.GetCell(node, 0)).leftJustified(widths[0]);
+    row = (row + PrintableCell(tree, node, 0)).leftJustified(widths[0]);
     for (int column = 1; column < kColumnCount; ++column) {
       row += QStringLiteral("  ") +
-             tree.GetCell(node, column).leftJustified(widths[column]);
+             PrintableCell(tree, node, column).leftJustified(widths[column]);
     }
     while (row.endsWith(u' ')) row.chop(1);
     text += row + u'\n';

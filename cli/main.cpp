@@ -16,7 +16,7 @@ const char kUsage[] =
     "  pack TEXT_FILE OUT.cqm   store a catalogue text as a catalogue file\n"
     "  search [--title] [--limit N | --no-limit] [--filter] "
     "[--proxy HOST:PORT]\n"
-    "         WORDS... -o OUT.cqm\n"
+    "         [--] WORDS... -o OUT.cqm\n"
     "                           search the CD database and save the result\n"
     "  --help                   show this text\n"
     "\n"

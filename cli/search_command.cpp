@@ -13,6 +13,7 @@
 #include "catalogue/catalogue_tree.h"
 #include "cli/commands.h"
 #include "common/code_page.h"
+#include "platform/save_target.h"
 #include "search/connection_dialog.h"
 #include "search/curl_page_fetcher.h"
 #include "search/headless_search_window.h"
@@ -27,7 +28,10 @@ namespace {
 const char kSearchUsage[] =
     "Usage: albumhound-cli search [--title] [--limit N | --no-limit] "
     "[--filter]\n"
-    "                             [--proxy HOST:PORT] WORDS... -o OUT.cqm\n";
+    "                             [--proxy HOST:PORT] [--] WORDS... -o "
+    "OUT.cqm\n"
+    "After \"--\" every argument is a search word (\"-- -M- -o OUT.cqm\"),\n"
+    "but for a final \"-o OUT.cqm\" when no -o came before.\n";
 
 // The search window as a console: the status line is printed, one line per
 // text, and everything else has nothing to show.
@@ -91,10 +95,14 @@ struct SearchOptions {
   QStringList words;
 };
 
-// Fills `options` from `args`; false with the reason in `error`.
+// Fills `options` from `args`; false with the reason in `error`. "--" ends
+// the options, so that words may begin with "-"; as the usage puts "-o
+// OUT.cqm" after the words, a final such pair after it is still the output
+// unless an -o came before.
 bool ParseOptions(const QStringList& args, SearchOptions& options,
                   QString& error) {
   bool words_only = false;
+  qsizetype first_word_after_dashes = -1;
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
     if (words_only || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
@@ -110,6 +118,7 @@ bool ParseOptions(const QStringList& args, SearchOptions& options,
     }
     if (arg == QLatin1String("--")) {
       words_only = true;
+      first_word_after_dashes = options.words.size();
     } else if (arg == QLatin1String("--title")) {
       options.title = true;
     } else if (arg == QLatin1String("--filter")) {
@@ -140,6 +149,12 @@ bool ParseOptions(const QStringList& args, SearchOptions& options,
       return false;
     }
   }
+  if (first_word_after_dashes >= 0 && options.output.isEmpty() &&
+      options.words.size() - first_word_after_dashes >= 2 &&
+      options.words[options.words.size() - 2] == QLatin1String("-o")) {
+    options.output = options.words.takeLast();
+    options.words.removeLast();
+  }
   if (options.limit_given && options.no_limit) {
     error = QStringLiteral("--limit and --no-limit exclude each other");
     return false;
@@ -162,6 +177,15 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   QString error;
   if (!ParseOptions(args, options, error)) {
     err << "albumhound-cli search: " << error << '\n' << kSearchUsage;
+    return 1;
+  }
+
+  // Refused before searching, not after a search whose result has nowhere
+  // to go; the save looks again.
+  QString target_reason;
+  if (!CheckSaveTarget(options.output, &target_reason)) {
+    err << "albumhound-cli search: Cannot save the catalogue " << options.output
+        << ": " << target_reason << "; nothing searched\n";
     return 1;
   }
 
@@ -195,7 +219,8 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
            "nothing saved\n";
     return 1;
   }
-  if (window.Tree().NodeCount() == 0) {
+  // The filter may leave artists without any album: nothing worth a file.
+  if (window.Tree().CountAlbums() == 0) {
     err << "albumhound-cli search: no album was kept; nothing saved\n";
     return 1;
   }

@@ -236,6 +236,46 @@ void CodePage::ToWideInto(QByteArrayView text, QString* out) const {
   *out = decoder(text);
 }
 
+namespace {
+
+// The encoders' own substitutes differ from page to page (0x1A, 0xFC 0xFC,
+// 0xAF 0xFE, ...); the platform's conversion gives "?" for each character a
+// page lacks, and so does this. Only a text that failed as a whole is tried
+// character by character; the "?"s then replace the characters in the text,
+// which is converted once more as a whole, so that a stateful page
+// (ISO-2022-JP) shifts back before each of them.
+QByteArray EncodeWithQuestionMarks(const QByteArray& name, QStringView text) {
+  // Stateless: a lone surrogate at the end is an error, not half a
+  // character kept for a next call.
+  constexpr auto kFlags = QStringConverter::Flag::Stateless;
+  // An encoder's error stays set, so each try gets an encoder of its own.
+  auto converts = [&](QStringView piece) {
+    QStringEncoder encoder(name.constData(), kFlags);
+    const QByteArray bytes = encoder(piece);  // converts only when taken
+    return !encoder.hasError();
+  };
+  QStringEncoder encoder(name.constData(), kFlags);
+  QByteArray whole = encoder(text);
+  if (!encoder.hasError()) return whole;
+  QString replaced;
+  replaced.reserve(text.size());
+  for (qsizetype i = 0; i < text.size();) {
+    const bool pair = i + 1 < text.size() && text[i].isHighSurrogate() &&
+                      text[i + 1].isLowSurrogate();
+    const QStringView character = text.sliced(i, pair ? 2 : 1);
+    if (converts(character)) {
+      replaced += character;
+    } else {
+      replaced += u'?';
+    }
+    i += character.size();
+  }
+  QStringEncoder final_encoder(name.constData(), kFlags);
+  return final_encoder(replaced);
+}
+
+}  // namespace
+
 QByteArray CodePage::ToAnsi(QStringView text) const {
   if (kind_ == Kind::kUtf8) return text.toUtf8();
   if (kind_ == Kind::kSingleByte) {
@@ -252,8 +292,7 @@ QByteArray CodePage::ToAnsi(QStringView text) const {
     }
     if (complete) return result;
   }
-  QStringEncoder encoder(name_.constData());
-  return encoder(text);
+  return EncodeWithQuestionMarks(name_, text);
 }
 
 QString ToWide(const QByteArray& text) {

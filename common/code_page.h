@@ -39,6 +39,8 @@ class CodePage {
   QString ToWide(QByteArrayView text) const;
   // *out = ToWide(text), in the room *out already has when it is its own.
   void ToWideInto(QByteArrayView text, QString* out) const;
+  // A character the page cannot hold becomes one "?" (a surrogate pair is
+  // one character).
   QByteArray ToAnsi(QStringView text) const;
 
   explicit CodePage(const QByteArray& name);

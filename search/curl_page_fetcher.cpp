@@ -29,6 +29,7 @@ constexpr qsizetype kReadBlock = 1023;
 // Longest sleep of the worker between looks at its time-outs and the stop
 // flag when nothing wakes it.
 constexpr int kLongestPollMs = 1000;
+constexpr int kMaxRedirects = 10;
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -136,6 +137,10 @@ bool Configure(CURL* easy, const FetchRequest& request, Transfer& t,
   };
   set(CURLOPT_URL, request.url.constData());
   set(CURLOPT_PROTOCOLS_STR, "http");
+  // Redirects are followed as the platform's HTTP layer did, to HTTP only;
+  // another scheme, a loop or more than kMaxRedirects fail the fetch.
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, long(kMaxRedirects));
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http");
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_HTTPGET, 1L);

@@ -41,10 +41,12 @@ struct CurlFetchOptions {
 // at its first zero byte, and `stop` is looked at before each block is kept.
 // Failures are not reported: the result is empty when no connection could be
 // made or the URL has no plain host name; after a broken or silent transfer,
-// a stop or at the body limit it is what was kept until then. HTTP status
-// and headers are not examined, so an error page comes back as text. When
-// FetchPage returns, the worker has ended and every libcurl handle is
-// released.
+// a stop or at the body limit it is what was kept until then. HTTP
+// redirects are followed, at most 10 and to HTTP only (the page is then the
+// final one's; another scheme, a loop or an 11th redirect give nothing);
+// other statuses and headers are not examined, so an error page comes back
+// as text. When FetchPage returns, the worker has ended and every libcurl
+// handle is released.
 //
 // `settings` and `stop` must outlive the fetcher; the settings are read at
 // the start of each fetch. Typical use:

@@ -39,8 +39,12 @@ std::optional<FetchRequest> PlanFetchRequest(const Settings& settings,
   FetchRequest request;
   request.host = HostOf(url);
   if (!IsPlainHostName(request.host)) return std::nullopt;
+  // The fragment ("#fdbsr" of later pages) is for the reader, not the server.
+  QByteArray object_name = ObjectNameOf(url);
+  const qsizetype fragment = object_name.indexOf('#');
+  if (fragment >= 0) object_name.truncate(fragment);
   request.url = QByteArrayLiteral("http://") + request.host +
-                QByteArrayLiteral(":80/") + RequestLineSafe(ObjectNameOf(url));
+                QByteArrayLiteral(":80/") + RequestLineSafe(object_name);
   request.route = ChooseProxyRoute(settings, request.host);
   return request;
 }

@@ -12,11 +12,11 @@ namespace albumhound {
 // The HTTP request for one page, decided before any network work.
 struct FetchRequest {
   QByteArray host;
-  // The URL handed to libcurl: "http://HOST:80/" and the object name, byte
-  // for byte except that bytes which would break the request line (control
-  // bytes, blank, DEL) are percent-encoded. libcurl sends what precedes the
-  // first "#" (a server also ends the query there), in origin form or, to a
-  // proxy, in absolute form.
+  // The URL handed to libcurl: "http://HOST:80/" and the object name up to
+  // its fragment (from the first "#"; the search words carry theirs as
+  // "%23"), byte for byte except that bytes which would break the request
+  // line (control bytes, blank, DEL) are percent-encoded. libcurl sends it in
+  // origin form or, to a proxy, in absolute form.
   QByteArray url;
   ProxyRoute route;
 };

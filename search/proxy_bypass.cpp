@@ -1,5 +1,7 @@
 #include "search/proxy_bypass.h"
 
+#include "search/proxy_address.h"
+
 namespace albumhound {
 namespace {
 
@@ -56,12 +58,13 @@ bool MatchesBypassList(const QByteArray& bypass, const QByteArray& host) {
 ProxyRoute ChooseProxyRoute(const Settings& settings, const QByteArray& host) {
   ProxyRoute route;
   if (settings.DefaultConnect || settings.Proxi.isEmpty()) return route;
-  if (MatchesBypassList(settings.Bypass, host)) {
+  const QByteArray proxy = HttpProxyAddress(settings.Proxi);
+  if (proxy.isEmpty() || MatchesBypassList(settings.Bypass, host)) {
     route.kind = ProxyRoute::Kind::kDirect;
     return route;
   }
   route.kind = ProxyRoute::Kind::kProxy;
-  route.proxy = settings.Proxi;
+  route.proxy = proxy;
   route.user = settings.User;
   route.password = settings.Pass;
   return route;

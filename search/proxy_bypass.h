@@ -22,14 +22,16 @@ struct ProxyRoute {
     kDirect,         // our proxy is bypassed: straight to the host
   };
   Kind kind = Kind::kPreconfigured;
-  QByteArray proxy;     // Proxi as stored, for kProxy only
+  QByteArray proxy;     // HttpProxyAddress of Proxi, for kProxy only
   QByteArray user;      // proxy credentials, for kProxy only; never sent to
   QByteArray password;  // the origin server
 };
 
 // The proxy choice for one request: the preconfigured settings when
 // DefaultConnect is on or Proxi is empty (then no credentials at all),
-// otherwise Proxi with User and Pass unless the bypass list names `host`.
+// otherwise the HTTP proxy that Proxi names (HttpProxyAddress) with User and
+// Pass, unless the bypass list names `host` or Proxi names no proxy for HTTP:
+// then straight to the host.
 ProxyRoute ChooseProxyRoute(const Settings& settings, const QByteArray& host);
 
 }  // namespace albumhound

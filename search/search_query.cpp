@@ -7,6 +7,9 @@ QString SearchHost() { return QStringLiteral(ALBUMHOUND_SEARCH_HOST); }
 QString BuildSearchUrl(const QString& words, SearchMode mode) {
   QString plus_words = words;
   plus_words.replace(u' ', u'+');
+  // A "#" would start the fragment: the server would see neither the rest
+  // of the words nor any later key ("C#", "Guns # Roses").
+  plus_words.replace(u'#', QStringLiteral("%23"));
   QString url = QStringLiteral("http://") + SearchHost() +
                 QStringLiteral("/freedb_search.php?words=") + plus_words +
                 QStringLiteral("&allfields=") + QStringLiteral("NO");

@@ -11,9 +11,9 @@ namespace albumhound {
 // The web host of the CD database search, as compiled in.
 QString SearchHost();
 
-// The URL of the first result page: every blank of `words` becomes "+",
-// nothing else is changed or escaped. `words` arrive with runs of blanks
-// already collapsed.
+// The URL of the first result page: every blank of `words` becomes "+" and
+// every "#" "%23", nothing else is changed or escaped. `words` arrive with
+// runs of blanks already collapsed.
 QString BuildSearchUrl(const QString& words, SearchMode mode);
 
 // The URL of result page `page_number` (2 or more): the first-page URL

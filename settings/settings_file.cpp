@@ -10,6 +10,7 @@
 #include "common/code_page.h"
 #include "common/text.h"
 #include "platform/program_dir.h"
+#include "platform/save_target.h"
 
 namespace albumhound {
 namespace {
@@ -164,9 +165,9 @@ void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
   }
 }
 
-void SaveSettings(const QString& path, const Settings& settings,
+bool SaveSettings(const QString& path, const Settings& settings,
                   const ColumnWidths& widths, const HistoryList& history,
-                  DataProtection& protection) {
+                  DataProtection& protection, QString* error) {
   LineWriter out;
   out.Flag("Filter", settings.Filter);
   out.Flag("MaxAlbumCheck", settings.MaxAlbumCheck);
@@ -189,15 +190,30 @@ void SaveSettings(const QString& path, const Settings& settings,
     out.Text(ItemKey(i).constData(), ToAnsi(history.Text(i)));
   }
 
+  auto fail = [&](const QString& reason) {
+    if (error != nullptr) {
+      *error =
+          QStringLiteral("Cannot save the settings %1: %2").arg(path, reason);
+    }
+    return false;
+  };
+  // The rename below would put a plain file in place of a FIFO or a device.
+  QString reason;
+  if (!CheckSaveTarget(path, &reason)) return fail(reason);
   // Unbuffered, so that a short write shows here: a buffered QSaveFile can
   // commit a file cut short by a failed flush.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
-  if (file.write(out.bytes()) != out.bytes().size()) {
-    file.cancelWriting();
-    return;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    return fail(file.errorString());
   }
-  file.commit();  // on failure the temporary file goes, the old file stays
+  if (file.write(out.bytes()) != out.bytes().size()) {
+    const QString write_error = file.errorString();
+    file.cancelWriting();
+    return fail(write_error);
+  }
+  // On failure the temporary file goes, the old file stays.
+  if (!file.commit()) return fail(file.errorString());
+  return true;
 }
 
 void LoadSettings(Settings& settings, ColumnWidths& widths,
@@ -206,10 +222,10 @@ void LoadSettings(Settings& settings, ColumnWidths& widths,
                UserDataProtection());
 }
 
-void SaveSettings(const Settings& settings, const ColumnWidths& widths,
-                  const HistoryList& history) {
-  SaveSettings(DefaultSettingsPath(), settings, widths, history,
-               UserDataProtection());
+bool SaveSettings(const Settings& settings, const ColumnWidths& widths,
+                  const HistoryList& history, QString* error) {
+  return SaveSettings(DefaultSettingsPath(), settings, widths, history,
+                      UserDataProtection(), error);
 }
 
 }  // namespace albumhound

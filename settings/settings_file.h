@@ -59,16 +59,18 @@ void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
 // Replaces the file at `path` with `settings`, the widths of header columns 1
 // to 3 and the first 10 history entries. The new file is written beside the
 // old one and renamed over it, so a failed or interrupted save leaves the old
-// file as it was. Reports nothing.
-void SaveSettings(const QString& path, const Settings& settings,
+// file as it was. A `path` that is there and is not a regular file (or a link
+// to one) is refused and left alone. False with *error (the file and the
+// reason) when nothing was saved.
+bool SaveSettings(const QString& path, const Settings& settings,
                   const ColumnWidths& widths, const HistoryList& history,
-                  DataProtection& protection);
+                  DataProtection& protection, QString* error = nullptr);
 
 // The same on the program's file with this user's key.
 void LoadSettings(Settings& settings, ColumnWidths& widths,
                   HistoryList& history);
-void SaveSettings(const Settings& settings, const ColumnWidths& widths,
-                  const HistoryList& history);
+bool SaveSettings(const Settings& settings, const ColumnWidths& widths,
+                  const HistoryList& history, QString* error = nullptr);
 
 // The "Pass" value of `password`: empty for an empty password, otherwise
 // Base64 of the protected bytes. Empty as well when protection fails: the

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/case_name.h"
+#include "support/save_targets.h"
 
 namespace {
 
@@ -101,6 +102,21 @@ TEST_F(CatalogueCliTest, ShowPrintsIndentedNamesAndColumns) {
             "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE\n");
 }
 
+// A catalogue must not drive the terminal: an escape sequence in a name could
+// set its title or worse.
+TEST_F(CatalogueCliTest, ShowPrintsControlCharactersAsBlanks) {
+  const QByteArray text =
+      "28591\r\n"
+      "0\r\nEvil\x1B]0;owned\x07One\r\n\r\n\r\n\r\n"
+      "1\r\nTab\tbed\x7F\r\n19\x1B[2J\r\n\xC2\x9B"
+      "1m\r\nrock\x0B\r\n";
+  const CliRun show = Cli({QStringLiteral("show"), Packed(text)});
+  EXPECT_EQ(show.status, 0) << show.err.data();
+  EXPECT_EQ(show.out,
+            "Evil ]0;owned One\n"
+            "  Tab bed          19 [2J   1m  rock\n");
+}
+
 TEST_F(CatalogueCliTest, EmptyTextPacksAndShowsNothing) {
   const QString file = Packed({});
   const CliRun show = Cli({QStringLiteral("show"), file});
@@ -133,6 +149,40 @@ TEST_F(CatalogueCliTest, HelpNamesTheCatalogueCommands) {
     EXPECT_TRUE(help.out.contains(command)) << command;
   }
 }
+
+struct TargetCase {
+  const char* name;
+  albumhound::testing::TargetKind kind;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
+class PackTargetTest : public CatalogueCliTest,
+                       public ::testing::WithParamInterface<TargetCase> {};
+
+// Packing onto a FIFO or a device used to leave a regular file in its place.
+TEST_P(PackTargetTest, LeavesWhatIsNotARegularFileAlone) {
+  const albumhound::testing::TargetKind kind = GetParam().kind;
+  const QString target = Path("target.cqm");
+  ASSERT_TRUE(albumhound::testing::MakeTarget(target, kind));
+  const CliRun run =
+      Cli({QStringLiteral("pack"), Put("text", kCatalogue), target});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.contains("Cannot save the catalogue " +
+                               QFile::encodeName(target) +
+                               ": not a regular file ("))
+      << run.err.data();
+  EXPECT_TRUE(albumhound::testing::IsStillTarget(target, kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PackTargetTest,
+    ::testing::Values(
+        TargetCase{"Fifo", albumhound::testing::TargetKind::kFifo},
+        TargetCase{"Folder", albumhound::testing::TargetKind::kFolder},
+        TargetCase{"Socket", albumhound::testing::TargetKind::kSocket},
+        TargetCase{"LinkToFifo", albumhound::testing::TargetKind::kLinkToFifo}),
+    albumhound::testing::CaseName());
 
 struct FailureCase {
   const char* name;

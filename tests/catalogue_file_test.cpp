@@ -21,6 +21,7 @@
 #include "common/code_page.h"
 #include "platform/program_dir.h"
 #include "support/case_name.h"
+#include "support/save_targets.h"
 
 namespace albumhound {
 namespace {
@@ -193,6 +194,60 @@ TEST_F(CatalogueFileTest, NameLineIsTheRecordTextNotTheCell) {
   EXPECT_EQ(StoredText(Save(tree)),
             QByteArray("1251\r\n0\r\nABBA\r\n\r\n\r\n\r\n"));
 }
+
+struct LineBreakCase {
+  const char* name;
+  const char* line_break;  // put inside every name and cell
+};
+
+void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.name; }
+
+class LineBreakInTextTest
+    : public CatalogueFileTest,
+      public ::testing::WithParamInterface<LineBreakCase> {};
+
+// Read back, such a break would shift every later line into another field.
+TEST_P(LineBreakInTextTest, IsWrittenAsBlanksAndTheTreeKeepsIt) {
+  const QString cut = QString::fromLatin1(GetParam().line_break);
+  const QString blanks(cut.size(), u' ');
+  auto with = [](const char* a, const QString& middle, const char* b) {
+    return QString::fromLatin1(a) + middle + QString::fromLatin1(b);
+  };
+  CatalogueTree tree;
+  CatalogueNode* artist = Add(tree, nullptr, with("Artist", cut, "One"));
+  CatalogueNode* album =
+      Add(tree, artist, with("First", cut, "Album"), with("19", cut, "76"),
+          with("33", cut, ":00"), with("ro", cut, "ck"));
+  Add(tree, album, with("Open", cut, "ing"), QStringLiteral("2"),
+      QStringLiteral("3:51"));
+  const std::vector<std::string> before = Describe(tree);
+
+  const QString file = Save(tree);
+  const QByteArray b = blanks.toLatin1();
+  EXPECT_EQ(StoredText(file),
+            "28591\r\n0\r\nArtist" + b + "One\r\n\r\n\r\n\r\n1\r\nFirst" + b +
+                "Album\r\n19" + b + "76\r\n33" + b + ":00\r\nro" + b +
+                "ck\r\n2\r\nOpen" + b + "ing\r\n2\r\n3:51\r\n\r\n");
+  EXPECT_EQ(Describe(tree), before);
+
+  CatalogueTree loaded;
+  QString error;
+  ASSERT_TRUE(LoadCatalogue(loaded, file, &error)) << error.toStdString();
+  ASSERT_EQ(loaded.NodeCount(), 3);
+  CatalogueNode* loaded_album = loaded.FirstChild(loaded.FirstTopLevel());
+  EXPECT_EQ(loaded.GetCell(loaded_album, kName),
+            with("First", blanks, "Album"));
+  EXPECT_EQ(loaded.GetCell(loaded_album, kGenre), with("ro", blanks, "ck"));
+  EXPECT_EQ(loaded.GetCell(loaded.FirstChild(loaded_album), kTime),
+            QStringLiteral("3:51"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, LineBreakInTextTest,
+                         ::testing::Values(LineBreakCase{"Cr", "\r"},
+                                           LineBreakCase{"Lf", "\n"},
+                                           LineBreakCase{"CrLf", "\r\n"},
+                                           LineBreakCase{"LfCr", "\n\r"}),
+                         testing::CaseName());
 
 TEST_F(CatalogueFileTest, EmptyTreeWritesNothing) {
   CatalogueTree tree;
@@ -690,6 +745,68 @@ TEST_F(CatalogueFileTest, TargetInMissingFolderIsReported) {
   EXPECT_TRUE(
       error.startsWith(QStringLiteral("Cannot save the catalogue ") + target))
       << error.toStdString();
+  ExpectNoTemporaryFiles();
+}
+
+struct SaveTargetCase {
+  const char* name;
+  testing::TargetKind kind;
+};
+
+void PrintTo(const SaveTargetCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveTargetKindTest
+    : public CatalogueFileTest,
+      public ::testing::WithParamInterface<SaveTargetCase> {};
+
+// Renaming the new file over a FIFO, a socket or a folder would put a plain
+// file in its place; checked without opening, so a FIFO cannot block.
+TEST_P(SaveTargetKindTest, OnlyARegularFileIsReplaced) {
+  const testing::TargetKind kind = GetParam().kind;
+  const QString target = Path("target.cqm");
+  ASSERT_TRUE(testing::MakeTarget(target, kind));
+  CatalogueTree tree;
+  AddSample(tree);
+  QString error;
+  const bool saved = SaveCatalogue(tree, target, &error, options_);
+  if (testing::IsRefusedKind(kind)) {
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot save the catalogue ") +
+                                 target +
+                                 QStringLiteral(": not a regular "
+                                                "file (")))
+        << error.toStdString();
+    EXPECT_TRUE(testing::IsStillTarget(target, kind));
+    // Nothing was left beside it either.
+    EXPECT_EQ(Entries(dir_.path()).filter(QStringLiteral("target.cqm")).size(),
+              kind == testing::TargetKind::kLinkToFifo ? 2 : 1);
+  } else {
+    EXPECT_TRUE(saved) << error.toStdString();
+    EXPECT_EQ(StoredText(target), kSixteenLines);
+  }
+  ExpectNoTemporaryFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveTargetKindTest,
+    ::testing::Values(
+        SaveTargetCase{"Fifo", testing::TargetKind::kFifo},
+        SaveTargetCase{"Folder", testing::TargetKind::kFolder},
+        SaveTargetCase{"Socket", testing::TargetKind::kSocket},
+        SaveTargetCase{"LinkToFifo", testing::TargetKind::kLinkToFifo},
+        SaveTargetCase{"RegularFile", testing::TargetKind::kRegularFile},
+        SaveTargetCase{"LinkToRegularFile",
+                       testing::TargetKind::kLinkToRegularFile}),
+    testing::CaseName());
+
+TEST_F(CatalogueFileTest, PackingOverAFifoIsRefusedToo) {
+  const QString target = Path("pipe.cqm");
+  ASSERT_TRUE(testing::MakeTarget(target, testing::TargetKind::kFifo));
+  QString error;
+  EXPECT_FALSE(SaveCatalogueText(kSixteenLines, target, &error, program_));
+  EXPECT_TRUE(error.contains(QStringLiteral("not a regular file")))
+      << error.toStdString();
+  EXPECT_TRUE(testing::IsStillTarget(target, testing::TargetKind::kFifo));
   ExpectNoTemporaryFiles();
 }
 

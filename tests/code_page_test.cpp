@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 
 namespace albumhound {
 namespace {
@@ -35,6 +36,51 @@ TEST_F(CodePageTest, SingleBytePage) {
   EXPECT_EQ(ToAnsi(QStringLiteral("a€ö")).size(), 3);
   EXPECT_EQ(ToAnsi(QString(QChar(0))), QByteArray(1, '\0'));
 }
+
+struct UnconvertibleCase {
+  const char* page;
+  const char* text;     // UTF-8
+  QByteArray expected;  // in the page
+};
+
+void PrintTo(const UnconvertibleCase& c, std::ostream* os) {
+  *os << c.page << " \"" << c.text << '"';
+}
+
+class UnconvertibleTest
+    : public CodePageTest,
+      public ::testing::WithParamInterface<UnconvertibleCase> {};
+
+// Each character the page lacks becomes "?", as the platform's conversion
+// does, never the encoder's own substitute (0x1A and the like).
+TEST_P(UnconvertibleTest, BecomesAQuestionMark) {
+  const UnconvertibleCase& c = GetParam();
+  SetCodePageForTesting(c.page);
+  EXPECT_EQ(ToAnsi(QString::fromUtf8(c.text)), c.expected);
+}
+
+TEST_P(UnconvertibleTest, LoneSurrogateBecomesAQuestionMarkToo) {
+  SetCodePageForTesting(GetParam().page);
+  EXPECT_EQ(ToAnsi(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") +
+                   QChar(0xDC00)),
+            QByteArray("a?b?"));
+  EXPECT_EQ(ToAnsi(QStringLiteral("ab") + QChar(0xD800)), QByteArray("ab?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, UnconvertibleTest,
+    ::testing::Values(
+        UnconvertibleCase{"windows-1251", "a\u00f6\u20ac\u4e2d\U0001F600z",
+                          "a?\x88??z"},
+        UnconvertibleCase{"windows-1251", "\u0416\u4e2d\x1a", "\xC6?\x1A"},
+        UnconvertibleCase{"windows-1252", "a\u00f6\u20ac\u0416\U0001F600z",
+                          "a\xF6\x80??z"},
+        UnconvertibleCase{"Shift_JIS", "a\u00f6\u4e2d\U0001F600z",
+                          "a?\x92\x86?z"},
+        UnconvertibleCase{"EUC-KR", "a\u00f6z", "a?z"},
+        // The shifts around the convertible run stay.
+        UnconvertibleCase{"ISO-2022-JP", "a\u00f6\u4e2d\u00f6z",
+                          "a?\x1B$BCf\x1B(B?z"}));
 
 TEST_F(CodePageTest, CLocaleCountsAsUtf8) {
   const char* saved = std::getenv("LC_ALL");

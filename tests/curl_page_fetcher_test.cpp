@@ -17,6 +17,7 @@
 
 #include "common/code_page.h"
 #include "search/search_query.h"
+#include "support/case_name.h"
 #include "support/test_server_process.h"
 
 // End to end against tools/test_server.py, which each test starts on
@@ -160,6 +161,26 @@ TEST_F(CurlFetchTest, LaterPageKeepsItsQueryAndDropsTheFragment) {
       << requests[0].target.toStdString();
 }
 
+// A "#" in the words would end the request there: the server would see
+// neither the rest of the words nor the page, and every page would be page 1.
+TEST_F(CurlFetchTest, SharpInTheWordsReachesTheServerWithEveryKey) {
+  auto server = Start();
+  UseProxy(*server);
+  const QString first =
+      BuildSearchUrl(QStringLiteral("C# and # more"), SearchMode::kArtist);
+  Fetch(ToAnsi(first));
+  Fetch(ToAnsi(PageUrl(first, 2)));
+  const QList<RecordedRequest> requests = server->Requests();
+  ASSERT_EQ(requests.size(), 2);
+  const QByteArray query =
+      "/freedb_search.php?words=C%23+and+%23+more&allfields=NO&fields[]=artist"
+      "&allcats=YES&grouping=none";
+  EXPECT_TRUE(requests[0].target.endsWith(query))
+      << requests[0].target.toStdString();
+  EXPECT_TRUE(requests[1].target.endsWith(query + "&page=2"))
+      << requests[1].target.toStdString();
+}
+
 TEST_F(CurlFetchTest, SendsWordsAsTypedButKeepsTheRequestLineWhole) {
   auto server = Start();
   UseProxy(*server);
@@ -190,6 +211,19 @@ TEST_F(CurlFetchTest, ProxyCredentialsGoToTheProxyOnly) {
     EXPECT_TRUE(r.proxy_form);
     EXPECT_FALSE(r.HasHeader("Authorization"));
   }
+}
+
+TEST_F(CurlFetchTest, ProxyListSendsThroughItsHttpEntry) {
+  auto server = Start();
+  settings_.DefaultConnect = false;
+  settings_.Proxi = "ftp=" + LoopbackAddress(ClosedPort()) +
+                    "; http=" + server->ProxyAddress() +
+                    " https=" + LoopbackAddress(ClosedPort());
+  const QByteArray page = Fetch(PinkFloydUrl());
+  EXPECT_TRUE(page.contains("Pink Floyd / Animals"));
+  const QList<RecordedRequest> requests = server->Requests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_TRUE(requests[0].proxy_form);
 }
 
 TEST_F(CurlFetchTest, RefusedProxyCredentialsGiveTheProxyPage) {
@@ -274,6 +308,71 @@ TEST_F(CurlFetchTest, BypassListDecidesPerHost) {
   ASSERT_EQ(proxy->Requests().size(), 1);
   EXPECT_TRUE(proxy->Requests()[0].proxy_form);
 }
+
+struct RedirectCase {
+  const char* name;
+  QStringList switches;
+  bool fetched;  // the page arrives; otherwise nothing does
+  int requests;  // as the server saw them
+};
+
+void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
+
+class RedirectTest : public CurlFetchTest,
+                     public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(RedirectTest, FollowsHttpRedirectsUpToTen) {
+  const RedirectCase& c = GetParam();
+  const QByteArray full = FullPage(PinkFloydUrl());
+  auto server = Start(c.switches);
+  UseProxy(*server);
+  // Only the final page is what the caller gets, never a redirect's body.
+  EXPECT_EQ(Fetch(PinkFloydUrl()), c.fetched ? full : QByteArray());
+  const QList<RecordedRequest> requests = server->Requests();
+  EXPECT_EQ(requests.size(), c.requests);
+  for (const RecordedRequest& r : requests) {
+    EXPECT_TRUE(r.proxy_form);
+    EXPECT_EQ(r.Header("User-Agent"), QByteArray("Albumhound"));
+  }
+  if (c.fetched && c.requests > 1) {
+    EXPECT_TRUE(requests.last().target.endsWith(
+        "&hop=" + QByteArray::number(c.requests - 1)))
+        << requests.last().target.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, RedirectTest,
+    ::testing::Values(
+        RedirectCase{"One",
+                     {QStringLiteral("--redirects"), QStringLiteral("1")},
+                     true,
+                     2},
+        RedirectCase{"Ten",
+                     {QStringLiteral("--redirects"), QStringLiteral("10")},
+                     true,
+                     11},
+        RedirectCase{"Eleven",
+                     {QStringLiteral("--redirects"), QStringLiteral("11")},
+                     false,
+                     11},
+        RedirectCase{"Loop", {QStringLiteral("--redirect-loop")}, false, 11},
+        RedirectCase{"ToHttps",
+                     {QStringLiteral("--redirect-to"),
+                      QStringLiteral("https://" ALBUMHOUND_SEARCH_HOST "/x")},
+                     false,
+                     1},
+        RedirectCase{"ToFtp",
+                     {QStringLiteral("--redirect-to"),
+                      QStringLiteral("ftp://" ALBUMHOUND_SEARCH_HOST "/x")},
+                     false,
+                     1},
+        RedirectCase{"ToAFile",
+                     {QStringLiteral("--redirect-to"),
+                      QStringLiteral("file:///etc/hostname")},
+                     false,
+                     1}),
+    testing::CaseName());
 
 TEST_F(CurlFetchTest, StopEndsAStalledBodyWithinASecond) {
   const QByteArray full = FullPage(PinkFloydUrl());

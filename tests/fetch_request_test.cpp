@@ -34,10 +34,12 @@ TEST_P(PlanFetchRequestTest, BuildsUrlOnPort80) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlanFetchRequestTest,
     ::testing::Values(
+        // The fragment stays here; a "#" of the words comes as "%23".
         PlanCase{"http://www.freedb.org/freedb_search.php?words=a+b&page=2"
                  "#fdbsr",
-                 "http://www.freedb.org:80/freedb_search.php?words=a+b&page=2"
-                 "#fdbsr"},
+                 "http://www.freedb.org:80/freedb_search.php?words=a+b&page=2"},
+        PlanCase{"http://h/x?words=C%23&grouping=none&page=3#fdbsr",
+                 "http://h:80/x?words=C%23&grouping=none&page=3"},
         // Bytes that would break the request line are escaped; the others,
         // "%" and bytes above 127 among them, are left as they are.
         PlanCase{"http://h/x?w=a\tb\r\nX: y&v=%41\x7f",

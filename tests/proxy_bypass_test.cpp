@@ -99,5 +99,25 @@ TEST(ProxyRouteTest, ProxyGetsItsCredentialsUnlessBypassed) {
   EXPECT_TRUE(direct.password.isEmpty());
 }
 
+TEST(ProxyRouteTest, ProxyIsTheHttpEntryOfTheSetting) {
+  Settings s;
+  s.DefaultConnect = false;
+  s.User = "user";
+  s.Proxi = "proxy.example";
+  // Port 80, where libcurl on its own would take 1080.
+  EXPECT_EQ(ChooseProxyRoute(s, "www.freedb.org").proxy,
+            QByteArray("proxy.example:80"));
+  s.Proxi = "ftp=f.example:21;http=web.example:8080";
+  const ProxyRoute via = ChooseProxyRoute(s, "www.freedb.org");
+  EXPECT_EQ(via.kind, ProxyRoute::Kind::kProxy);
+  EXPECT_EQ(via.proxy, QByteArray("web.example:8080"));
+  EXPECT_EQ(via.user, QByteArray("user"));
+  // A setting with a proxy for other schemes only: HTTP goes direct.
+  s.Proxi = "ftp=f.example:21";
+  const ProxyRoute direct = ChooseProxyRoute(s, "www.freedb.org");
+  EXPECT_EQ(direct.kind, ProxyRoute::Kind::kDirect);
+  EXPECT_TRUE(direct.user.isEmpty());
+}
+
 }  // namespace
 }  // namespace albumhound

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QList>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "catalogue/catalogue_tree.h"
 #include "support/case_name.h"
 #include "support/qt_printers.h"
+#include "support/save_targets.h"
 #include "support/test_server_process.h"
 
 namespace albumhound {
@@ -89,6 +91,18 @@ class SearchCommandTest : public ::testing::Test {
     server_ = std::make_unique<TestServerProcess>(ServerScript(), switches);
     EXPECT_TRUE(server_->ok()) << server_->error().toStdString();
     return server_->ok();
+  }
+  // The same, serving the albums of `catalogue` (JSON, as in
+  // tests/data/sample_catalogue.json) instead of the sample ones.
+  bool StartServerWith(const QByteArray& catalogue) {
+    const QString path = dir_.filePath(u"catalogue.json"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(catalogue) < 0) {
+      ADD_FAILURE() << "cannot write " << path.toStdString();
+      return false;
+    }
+    file.close();
+    return StartServer({u"--catalogue"_s, path});
   }
   QString Proxy() const { return QString::fromLatin1(server_->ProxyAddress()); }
   QString Out() const { return dir_.filePath(u"out.cqm"_s); }
@@ -198,6 +212,37 @@ INSTANTIATE_TEST_SUITE_P(
                                  2}),
     testing::CaseName());
 
+// With the "#" ending the query, the server saw "sharp" alone and no page
+// key: page 1 came twice and the status still said all went well.
+TEST_F(SearchCommandTest, SharpInTheWordsKeepsThePages) {
+  ASSERT_TRUE(StartServerWith(
+      R"({"series": [{"artist": "Sharp # Band", "title": "Key {n}",
+                      "count": 12, "genre": "jazz"},
+                     {"artist": "Sharp Knives", "title": "Cut {n}",
+                      "count": 3, "genre": "rock"}]})"));
+  const CliResult r = Search({u"--no-limit"_s, u"sharp"_s, u"#"_s, u"band"_s});
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  ASSERT_FALSE(r.out.isEmpty());
+  EXPECT_EQ(Lines(r.out).first(), "12 Albums found");
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 12 of 12");
+  EXPECT_EQ(PagesRequested(), (QList<int>{1, 2}));
+  const QStringList saved = SavedAlbums(Out());
+  EXPECT_EQ(saved.size(), 12);
+  EXPECT_TRUE(saved.contains(u"Sharp # Band / Key 12 (8)"_s))
+      << saved.join(u'|').toStdString();
+  EXPECT_EQ(QSet<QString>(saved.begin(), saved.end()).size(), 12);
+}
+
+TEST_F(SearchCommandTest, RedirectedPagesAreRead) {
+  ASSERT_TRUE(StartServer({u"--redirects"_s, u"3"_s}));
+  const CliResult r = Search({u"--no-limit"_s, u"seven"_s, u"seas"_s});
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  ASSERT_FALSE(r.out.isEmpty());
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 7 of 7");
+  EXPECT_EQ(SavedAlbums(Out()).size(), 7);
+  EXPECT_EQ(server_->Requests().size(), 4);
+}
+
 TEST_F(SearchCommandTest, TitleModeAsksForTitlesAndTestsThem) {
   ASSERT_TRUE(StartServer());
   const CliResult r = Search({u"--title"_s, u"wall"_s});
@@ -275,6 +320,28 @@ INSTANTIATE_TEST_SUITE_P(
                      "Albums showed 0 of 4"}}),
     testing::CaseName());
 
+// The filter takes a title beginning with its duplicate mark for a
+// duplicate; when that was the only album, an artist alone must not be saved.
+TEST_F(SearchCommandTest, FilterThatRemovesEveryAlbumSavesNothing) {
+  ASSERT_TRUE(StartServerWith(
+      R"({"albums": [{"artist": "Triple Ex", "title": "XXX Live",
+                      "genre": "rock", "tracks": [["One", "3:00"]]}]})"));
+  {
+    QFile old(Out());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older file");
+  }
+  const CliResult r = Search({u"--filter"_s, u"triple"_s, u"ex"_s});
+  EXPECT_EQ(r.exit_code, 1);
+  ASSERT_FALSE(r.out.isEmpty());
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 0 of 1");
+  EXPECT_TRUE(r.err.contains("no album was kept; nothing saved"))
+      << r.err.toStdString();
+  QFile old(Out());
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "an older file");
+}
+
 TEST_F(SearchCommandTest, NoServerMeansCheckInternetConnection) {
   QString closed_proxy;
   {
@@ -313,6 +380,98 @@ TEST_F(SearchCommandTest, InterruptStopsAndSavesWhatWasRead) {
   EXPECT_EQ(PagesRequested(), (QList<int>{1, 2, 3}));
   EXPECT_EQ(SavedAlbums(Out()).size(), 20);
 }
+
+struct WordsCase {
+  const char* name;
+  QStringList args;  // "OUT" stands for the output file
+  QByteArray words;  // the "words" value the server gets
+  bool title;
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchWordsTest : public SearchCommandTest,
+                        public ::testing::WithParamInterface<WordsCase> {};
+
+// "--" ends the options, so that words may begin with "-" (an artist "-M-").
+TEST_P(SearchWordsTest, DoubleDashEndsTheOptions) {
+  const WordsCase& c = GetParam();
+  ASSERT_TRUE(StartServerWith(
+      R"({"albums": [{"artist": "-M-", "title": "Je dis aime",
+                      "genre": "pop", "tracks": [["Onde sensuelle", "4:12"]]},
+                     {"artist": "--title", "title": "-o",
+                      "genre": "misc", "tracks": [["-", "1:00"]]}]})"));
+  QStringList args = QStringList{u"--proxy"_s, Proxy()} + c.args;
+  args.replaceInStrings(u"OUT"_s, Out());
+  const CliResult r = RunCli(args);
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  const QList<RecordedRequest> requests = server_->Requests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_TRUE(requests[0].target.contains(
+      "?words=" + c.words +
+      "&allfields=NO&fields[]=" + (c.title ? "title" : "artist") + "&allcats="))
+      << requests[0].target.toStdString();
+  EXPECT_EQ(SavedAlbums(Out()).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, SearchWordsTest,
+    ::testing::Values(
+        // As the usage shows it: the output after the words.
+        WordsCase{"OutputAfterTheWords",
+                  {u"--"_s, u"-M-"_s, u"-o"_s, u"OUT"_s},
+                  "-M-",
+                  false},
+        WordsCase{"OutputBefore",
+                  {u"-o"_s, u"OUT"_s, u"--"_s, u"-M-"_s},
+                  "-M-",
+                  false},
+        WordsCase{"OptionsBeforeTheDashes",
+                  {u"--title"_s, u"--"_s, u"-o"_s, u"-o"_s, u"OUT"_s},
+                  "-o",
+                  true},
+        // An option's name after "--" is a word, and so is a second -o.
+        WordsCase{"OptionNamesAreWords",
+                  {u"-o"_s, u"OUT"_s, u"--"_s, u"--title"_s},
+                  "--title",
+                  false}),
+    testing::CaseName());
+
+struct TargetCase {
+  const char* name;
+  testing::TargetKind kind;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchTargetTest : public SearchCommandTest,
+                         public ::testing::WithParamInterface<TargetCase> {};
+
+// Saving used to rename the new file over a FIFO or a device (as root,
+// /dev/full became a file). Refused before any page is asked for.
+TEST_P(SearchTargetTest, OutputThatIsNotARegularFileIsRefused) {
+  const testing::TargetKind kind = GetParam().kind;
+  ASSERT_TRUE(StartServer());
+  ASSERT_TRUE(testing::MakeTarget(Out(), kind));
+  const CliResult r = Search({u"pink"_s, u"floyd"_s});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains("Cannot save the catalogue " +
+                             QFile::encodeName(Out()) +
+                             ": not a regular file ("))
+      << r.err.toStdString();
+  EXPECT_TRUE(server_->Requests().isEmpty());
+  EXPECT_TRUE(testing::IsStillTarget(Out(), kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, SearchTargetTest,
+    ::testing::Values(TargetCase{"Fifo", testing::TargetKind::kFifo},
+                      TargetCase{"Folder", testing::TargetKind::kFolder},
+                      TargetCase{"Socket", testing::TargetKind::kSocket},
+                      TargetCase{"LinkToFifo",
+                                 testing::TargetKind::kLinkToFifo}),
+    testing::CaseName());
 
 struct UsageCase {
   const char* name;
@@ -358,7 +517,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "--proxy needs"},
         UsageCase{"UnknownOption",
                   {u"--artist"_s, u"pink"_s, u"-o"_s, u"OUT"_s},
-                  "unknown option '--artist'"}),
+                  "unknown option '--artist'"},
+        // Without "--" a word that begins with "-" is an option.
+        UsageCase{"DashWordWithoutDoubleDash",
+                  {u"-M-"_s, u"-o"_s, u"OUT"_s},
+                  "unknown option '-M-'"},
+        UsageCase{"OnlyTheOutputAfterTheDashes",
+                  {u"--"_s, u"-o"_s, u"OUT"_s},
+                  "no search words"}),
     testing::CaseName());
 
 }  // namespace

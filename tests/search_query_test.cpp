@@ -47,9 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{" a b ", SearchMode::kArtist, "+a+b+", "&fields[]=artist"},
         // A typed "+" is not touched, so it equals a typed blank.
         UrlCase{"a+b", SearchMode::kArtist, "a+b", "&fields[]=artist"},
-        // Nothing is percent-encoded.
-        UrlCase{"r&b #1 ?=x", SearchMode::kTitle, "r&b+#1+?=x",
+        // Only "#" is percent-encoded: it would end the query there.
+        UrlCase{"r&b #1 ?=x%", SearchMode::kTitle, "r&b+%231+?=x%",
                 "&fields[]=title"},
+        UrlCase{"C#", SearchMode::kArtist, "C%23", "&fields[]=artist"},
+        UrlCase{"## #", SearchMode::kArtist, "%23%23+%23", "&fields[]=artist"},
         UrlCase{"кино", SearchMode::kArtist, "кино", "&fields[]=artist"},
         UrlCase{"a\tb", SearchMode::kArtist, "a\tb", "&fields[]=artist"}));
 
@@ -59,6 +61,11 @@ TEST(PageUrlTest, AppendsPageAndFragment) {
   EXPECT_EQ(PageUrl(first, 2), first + QStringLiteral("&page=2#fdbsr"));
   EXPECT_EQ(PageUrl(first, 12), first + QStringLiteral("&page=12#fdbsr"));
   EXPECT_EQ(PageUrl(first, 100), first + QStringLiteral("&page=100#fdbsr"));
+  // A "#" of the words does not come before the page key.
+  const QString sharp =
+      PageUrl(BuildSearchUrl(QStringLiteral("C# #"), SearchMode::kArtist), 2);
+  EXPECT_EQ(sharp.count(u'#'), 1);
+  EXPECT_TRUE(sharp.endsWith(QStringLiteral("&grouping=none&page=2#fdbsr")));
 }
 
 struct HostCase {

@@ -15,8 +15,10 @@
 #include <utility>
 
 #include "common/code_page.h"
+#include "support/case_name.h"
 #include "support/fake_search_window.h"
 #include "support/qt_printers.h"
+#include "support/save_targets.h"
 
 namespace albumhound {
 
@@ -108,9 +110,10 @@ class SettingsFileTest : public ::testing::Test {
                  protection_);
   }
 
-  void Save(const Settings& settings, const QString& path = {}) {
-    SaveSettings(path.isEmpty() ? Path() : path, settings, columns_, history_,
-                 protection_);
+  bool Save(const Settings& settings, const QString& path = {},
+            QString* error = nullptr) {
+    return SaveSettings(path.isEmpty() ? Path() : path, settings, columns_,
+                        history_, protection_, error);
   }
 
   // The value of the first line of `key` in the saved file.
@@ -504,10 +507,15 @@ TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFile) {
   small.rlim_cur = 16;
   const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  Save(Settings());
+  QString error;
+  const bool saved = Save(Settings(), {}, &error);
   ::setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, old_handler);
 
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(
+      error.startsWith(QStringLiteral("Cannot save the settings ") + Path()))
+      << error.toStdString();
   EXPECT_EQ(Read(), old);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("Albumhound.ini")});
@@ -515,10 +523,65 @@ TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFile) {
 
 TEST_F(SettingsFileTest, SaveIntoMissingFolderWritesNothing) {
   const QString path = Path("no/such/folder/Albumhound.ini");
-  Save(Settings(), path);
+  QString error;
+  EXPECT_FALSE(Save(Settings(), path, &error));
+  EXPECT_TRUE(
+      error.startsWith(QStringLiteral("Cannot save the settings ") + path))
+      << error.toStdString();
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_FALSE(QDir(Path("no")).exists());
 }
+
+struct SaveTargetCase {
+  const char* name;
+  testing::TargetKind kind;
+};
+
+void PrintTo(const SaveTargetCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveTargetKindTest
+    : public SettingsFileTest,
+      public ::testing::WithParamInterface<SaveTargetCase> {};
+
+// The new file is renamed over the old one, which would put a plain file in
+// place of a FIFO or a folder; looked at without opening, so nothing blocks.
+TEST_P(SaveTargetKindTest, OnlyARegularFileIsReplaced) {
+  const testing::TargetKind kind = GetParam().kind;
+  ASSERT_TRUE(testing::MakeTarget(Path(), kind));
+  Settings settings;
+  settings.Font = "Saved Font";
+  QString error;
+  const bool saved = Save(settings, {}, &error);
+  if (testing::IsRefusedKind(kind)) {
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot save the settings ") +
+                                 Path() +
+                                 QStringLiteral(": not a regular file (")))
+        << error.toStdString();
+    EXPECT_TRUE(testing::IsStillTarget(Path(), kind));
+    EXPECT_EQ(QDir(dir_.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                             QDir::NoDotAndDotDot)
+                  .filter(QStringLiteral(".ini"))
+                  .size(),
+              kind == testing::TargetKind::kLinkToFifo ? 2 : 1);
+  } else {
+    EXPECT_TRUE(saved) << error.toStdString();
+    EXPECT_EQ(SavedValue("Font"), QByteArray("Saved Font"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveTargetKindTest,
+    ::testing::Values(
+        SaveTargetCase{"Fifo", testing::TargetKind::kFifo},
+        SaveTargetCase{"Folder", testing::TargetKind::kFolder},
+        SaveTargetCase{"Socket", testing::TargetKind::kSocket},
+        SaveTargetCase{"LinkToFifo", testing::TargetKind::kLinkToFifo},
+        SaveTargetCase{"RegularFile", testing::TargetKind::kRegularFile},
+        SaveTargetCase{"LinkToRegularFile",
+                       testing::TargetKind::kLinkToRegularFile}),
+    testing::CaseName());
 
 struct PasswordCase {
   const char* name;

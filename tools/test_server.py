@@ -33,6 +33,11 @@ Fault switches (they apply to every page, or only to --fault-page N):
   --no-list-marker   a result page without the "One list" marker
   --no-page-count    the first page has the count but no "page(s)."
   --proxy-auth U:P   proxy requests need Basic credentials U:P (else 407)
+  --redirects N      answer a search N times with "302 Found" (and a small
+                     body) to the same request with "&hop=K" added, K = 1..N,
+                     then with the page
+  --redirect-loop    answer every search with "302 Found" to itself
+  --redirect-to URL  answer every search with "302 Found" to URL
 """
 
 import argparse
@@ -161,7 +166,7 @@ class Search:
     def query_without_page(self, pairs):
         return "&".join(
             "%s=%s" % (k.decode("latin-1"), urllib.parse.quote_plus(v))
-            for k, v in pairs if k != b"page")
+            for k, v in pairs if k not in (b"page", b"hop"))
 
 
 def album_block(album):
@@ -288,6 +293,8 @@ class Handler(BaseHTTPRequestHandler):
                     faults=False)
                 return
         faults = options.fault_page is None or search.page == options.fault_page
+        if path == SEARCH_PATH and faults and self.redirect():
+            return
         if path != SEARCH_PATH:
             self.answer(404, simple_page("404 Not Found", "No such page."),
                         faults=False)
@@ -301,6 +308,32 @@ class Handler(BaseHTTPRequestHandler):
                            search.query_without_page(pairs), options,
                            with_marker=not (faults and options.no_list_marker))
         self.answer(200, body, faults=faults)
+
+    def redirect(self):
+        """Answers with a redirect when a redirect switch asks for one."""
+        options = self.server.options
+        location = None
+        if options.redirect_to is not None:
+            location = options.redirect_to
+        elif options.redirect_loop:
+            location = self.absolute_target()
+        elif options.redirects:
+            _, pairs = parse_target(self.path)
+            hops = [v for k, v in pairs if k == b"hop"]
+            hop = int(hops[-1]) if hops and hops[-1].isdigit() else 0
+            if hop < options.redirects:
+                target = self.absolute_target().split("#", 1)[0]
+                location = "%s&hop=%d" % (target, hop + 1)
+        if location is None:
+            return False
+        self.answer(302, simple_page("302 Found", "Moved elsewhere."),
+                    [("Location", location)], faults=False)
+        return True
+
+    def absolute_target(self):
+        if self.path.lower().startswith("http://"):
+            return self.path
+        return "http://%s%s" % (self.headers.get("Host", "localhost"), self.path)
 
     def do_HEAD(self):
         self.record()
@@ -472,6 +505,9 @@ def parse_options(argv):
     p.add_argument("--no-list-marker", action="store_true")
     p.add_argument("--no-page-count", action="store_true")
     p.add_argument("--proxy-auth", metavar="USER:PASS")
+    p.add_argument("--redirects", type=int, default=0)
+    p.add_argument("--redirect-loop", action="store_true")
+    p.add_argument("--redirect-to", metavar="URL")
     options = p.parse_args(argv)
     if options.block_size < 1:
         p.error("--block-size must be at least 1")
