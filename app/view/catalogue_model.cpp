@@ -139,12 +139,20 @@ bool CatalogueModel::IsHeldBack(const CatalogueNode* node) const {
 void CatalogueModel::ShowHeldBack() {
   const int count = tree_.TopLevelCount();
   if (count <= top_rows_) return;
+  changing_ = true;
   beginInsertRows(QModelIndex(), top_rows_, count - 1);
   top_rows_ = count;
   endInsertRows();
+  Done();
+}
+
+void CatalogueModel::Done() {
+  changing_ = false;
+  emit ChangeDone();
 }
 
 void CatalogueModel::BeginLayout(CatalogueNode* parent) {
+  changing_ = true;
   layout_parents_.clear();
   if (parent) layout_parents_.append(QPersistentModelIndex(IndexOf(parent)));
   emit layoutAboutToBeChanged(layout_parents_,
@@ -166,6 +174,7 @@ void CatalogueModel::EndLayout() {
   const QList<QPersistentModelIndex> parents = std::move(layout_parents_);
   layout_parents_.clear();
   emit layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
+  Done();
 }
 
 void CatalogueModel::NodeAboutToBeInserted(CatalogueNode* parent) {
@@ -174,6 +183,7 @@ void CatalogueModel::NodeAboutToBeInserted(CatalogueNode* parent) {
   if (batch_depth_ > 0 && (!parent || IsHeldBack(parent))) return;
   if (layout_pending_) EndLayout();
   const int row = parent ? tree_.ChildCount(parent) : top_rows_;
+  changing_ = true;
   beginInsertRows(IndexOf(parent), row, row);
   insert_announced_ = true;
 }
@@ -183,6 +193,7 @@ void CatalogueModel::NodeInserted(CatalogueNode* node) {
   insert_announced_ = false;
   if (!tree_.Parent(node)) ++top_rows_;
   endInsertRows();
+  Done();
 }
 
 void CatalogueModel::NodeAboutToBeRemoved(CatalogueNode* node) {
@@ -190,6 +201,7 @@ void CatalogueModel::NodeAboutToBeRemoved(CatalogueNode* node) {
   if (IsHeldBack(node)) return;
   if (layout_pending_) EndLayout();
   const int row = tree_.IndexInParent(node);
+  changing_ = true;
   beginRemoveRows(IndexOf(tree_.Parent(node)), row, row);
   remove_announced_ = true;
 }
@@ -199,6 +211,7 @@ void CatalogueModel::NodeRemoved(CatalogueNode* parent) {
   remove_announced_ = false;
   if (!parent) --top_rows_;
   endRemoveRows();
+  Done();
 }
 
 void CatalogueModel::CellChanged(CatalogueNode* node, int column) {
@@ -210,12 +223,14 @@ void CatalogueModel::CellChanged(CatalogueNode* node, int column) {
 
 void CatalogueModel::AboutToBeCleared() {
   if (layout_pending_) EndLayout();
+  changing_ = true;
   beginResetModel();
 }
 
 void CatalogueModel::Cleared() {
   top_rows_ = 0;
   endResetModel();
+  Done();
 }
 
 void CatalogueModel::ChildrenAboutToBeReordered(CatalogueNode* parent) {

@@ -67,6 +67,11 @@ class CatalogueModel : public QAbstractItemModel, private CatalogueObserver {
     CatalogueModel& model_;
   };
 
+  // True while a change is being announced (between the begin and end
+  // signals of Qt's item models), when whatever a view does by itself, such
+  // as selecting a neighbour of a removed row, is not the user's doing.
+  bool IsChanging() const { return changing_; }
+
   QModelIndex index(int row, int column,
                     const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -80,6 +85,10 @@ class CatalogueModel : public QAbstractItemModel, private CatalogueObserver {
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ signals:
+  // A change announced in full: IsChanging() is false again.
+  void ChangeDone();
 
  private:
   // CatalogueObserver.
@@ -97,6 +106,8 @@ class CatalogueModel : public QAbstractItemModel, private CatalogueObserver {
   bool IsHeldBack(const CatalogueNode* node) const;
   // Announces the top-level nodes a batch has kept back.
   void ShowHeldBack();
+  // Marks the end of an announced change.
+  void Done();
   // Starts a layout change: persistent indexes are noted by node.
   void BeginLayout(CatalogueNode* parent);
   // Ends the layout change begun last, moving persistent indexes to the
@@ -109,6 +120,7 @@ class CatalogueModel : public QAbstractItemModel, private CatalogueObserver {
   // top-level nodes a batch keeps back (always the last ones).
   int top_rows_ = 0;
   int batch_depth_ = 0;
+  bool changing_ = false;
   bool layout_pending_ = false;
   QList<QPersistentModelIndex> layout_parents_;
   QModelIndexList layout_from_;

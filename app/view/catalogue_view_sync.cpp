@@ -17,24 +17,39 @@ CatalogueViewSync::CatalogueViewSync(QTreeView* view, CatalogueModel* model)
   });
   connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CatalogueViewSync::FollowSelection);
+  connect(model_, &CatalogueModel::ChangeDone, this, [this] {
+    if (!selection_stale_) return;
+    selection_stale_ = false;
+    ApplySelection();
+  });
 }
 
 void CatalogueViewSync::FollowSelection() {
+  if (model_->IsChanging()) {
+    selection_stale_ = true;
+    return;
+  }
   const QModelIndexList rows = view_->selectionModel()->selectedRows();
   model_->Tree().Select(rows.isEmpty() ? nullptr : model_->NodeAt(rows[0]));
   emit SelectionChanged();
 }
 
-void CatalogueViewSync::ShowSelected(QAbstractItemView::ScrollHint hint) {
+void CatalogueViewSync::ApplySelection() {
   QItemSelectionModel* selection = view_->selectionModel();
   const QModelIndex index = model_->IndexOf(model_->Tree().Selected());
   if (!index.isValid()) {
     selection->clearSelection();
-    return;
+  } else if (!selection->isRowSelected(index.row(), index.parent()) ||
+             selection->selectedRows().size() != 1) {
+    selection->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
-  view_->scrollTo(index, hint);
-  selection->setCurrentIndex(
-      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CatalogueViewSync::ShowSelected(QAbstractItemView::ScrollHint hint) {
+  const QModelIndex index = model_->IndexOf(model_->Tree().Selected());
+  if (index.isValid()) view_->scrollTo(index, hint);
+  ApplySelection();
 }
 
 void CatalogueViewSync::ShowExpanded(CatalogueNode* node) {

@@ -14,8 +14,10 @@ class CatalogueNode;
 // Keeps the tree's view state (CatalogueTree::Selected, IsExpanded) and a
 // QTreeView over its CatalogueModel as one state: what the user selects,
 // expands and collapses in the view is written to the tree at once, and the
-// Show calls put into the view what a command changed in the tree. The view
-// should select single rows.
+// Show calls put into the view what a command changed in the tree. What the
+// view selects by itself while the model changes (a neighbour of a removed
+// row) is undone: the tree's selection holds. The view should select single
+// rows and show the model already.
 //
 // Parented to the view; the model must outlive it.
 class CatalogueViewSync : public QObject {
@@ -38,9 +40,13 @@ class CatalogueViewSync : public QObject {
 
  private:
   void FollowSelection();
+  // The tree's selection, shown without scrolling.
+  void ApplySelection();
 
   QTreeView* view_;
   CatalogueModel* model_;
+  // The view changed its selection by itself during a change of the model.
+  bool selection_stale_ = false;
 };
 
 }  // namespace albumhound
