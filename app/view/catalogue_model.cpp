@@ -44,6 +44,11 @@ void CatalogueModel::EndBatch() {
   ShowHeldBack();
 }
 
+void CatalogueModel::HeaderClick(int column) {
+  Batch batch(*this);
+  tree_.HeaderClick(column);
+}
+
 QModelIndex CatalogueModel::index(int row, int column,
                                   const QModelIndex& parent) const {
   if (row < 0 || column < 0 || column >= kColumnCount) return QModelIndex();

@@ -72,6 +72,10 @@ class CatalogueModel : public QAbstractItemModel, private CatalogueObserver {
   // as selecting a neighbour of a removed row, is not the user's doing.
   bool IsChanging() const { return changing_; }
 
+  // CatalogueTree::HeaderClick in a batch: the whole sort is one layout
+  // change.
+  void HeaderClick(int column);
+
   QModelIndex index(int row, int column,
                     const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;

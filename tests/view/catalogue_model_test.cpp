@@ -297,9 +297,8 @@ TEST_F(CatalogueModelTest, BatchGathersTheReordersOfASort) {
   const QPersistentModelIndex alpha(model_->IndexOf(alpha_));
   {
     CatalogueModel::Batch outer(*model_);
-    CatalogueModel::Batch inner(*model_);
     Add(tree_, nullptr, QStringLiteral("Gamma"));
-    tree_.HeaderClick(kName);
+    model_->HeaderClick(kName);  // a batch of its own inside
   }
   // The held-back artist takes part in the sort, so it shows first.
   EXPECT_THAT(recorder_->events, ElementsAre("insert root 2-2", "layout"));
