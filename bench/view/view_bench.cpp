@@ -24,6 +24,7 @@
 #include "app/view/cell_delegate.h"
 #include "app/view/focused_column_filter.h"
 #include "app/view/tree_images.h"
+#include "app/view/view_setup.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 
@@ -73,10 +74,7 @@ struct Window {
 
   Window() {
     view.setModel(&model);
-    view.setItemDelegate(&delegate);
-    view.setUniformRowHeights(true);
-    view.setIndentation(5);
-    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    SetUpCatalogueView(&view, &delegate);
     new CatalogueViewSync(&view, &model);
     new FocusedColumnFilter(&view, &delegate);
     view.header()->resizeSection(0, 128);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include "app/view/catalogue_view_sync.h"
 #include "app/view/focused_column_filter.h"
 #include "app/view/tree_images.h"
+#include "app/view/view_setup.h"
 
 namespace albumhound {
 namespace {
@@ -49,9 +52,7 @@ class CellDelegateTest : public ::testing::Test {
         "Track");
     view_.setModel(&model_);
     sync_ = new CatalogueViewSync(&view_, &model_);
-    view_.setItemDelegate(&delegate_);
-    view_.setIndentation(5);
-    view_.setUniformRowHeights(true);
+    SetUpCatalogueView(&view_, &delegate_);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(10);
     view_.setFont(font);
@@ -153,6 +154,27 @@ TEST_F(CellDelegateTest, SelectedRowHasOneGreyCellAndTheGreyGroundImage) {
   EXPECT_NE(ImageOn(4, kWhite), ImageOn(1, kWhite));
   EXPECT_NE(ImageOn(3, kWhite), ImageOn(0, kWhite));
   EXPECT_NE(ImageOn(5, kWhite), ImageOn(2, kWhite));
+}
+
+// The selection shows in the cells only: the indentation left of the
+// selected row keeps the view's ground, not the style's highlight.
+TEST_F(CellDelegateTest, IndentationOfTheSelectedRowIsNotHighlighted) {
+  Select(track_);
+  const QImage image = Grab();
+  const QRect cell = Cell(track_, 0);
+  ASSERT_GT(cell.left(), 0);
+  const QRgb highlight =
+      QApplication::palette().color(QPalette::Highlight).rgb();
+  const QRgb base = view_.palette().color(QPalette::Base).rgb();
+  ASSERT_NE(highlight, base);
+  int highlighted = 0;
+  for (int x = 0; x < cell.left(); ++x) {
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      if (image.pixel(x, y) == highlight) ++highlighted;
+    }
+  }
+  EXPECT_EQ(highlighted, 0);
+  EXPECT_EQ(image.pixel(0, cell.center().y()), base);
 }
 
 TEST_F(CellDelegateTest, TextOffsetsCentringAndClipping) {
