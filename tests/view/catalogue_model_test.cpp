@@ -182,6 +182,9 @@ TEST_F(CatalogueModelTest, HeaderCaptions) {
   EXPECT_EQ(model_->headerData(1, Qt::Horizontal).toString(),
             QStringLiteral("№"));
   EXPECT_FALSE(model_->headerData(4, Qt::Horizontal).isValid());
+  EXPECT_EQ(
+      model_->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+      int(Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 TEST_F(CatalogueModelTest, DeletionRemovesOneRowAndMovesLaterRows) {
