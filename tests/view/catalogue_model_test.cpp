@@ -223,7 +223,7 @@ TEST_F(CatalogueModelTest, ClearIsOneReset) {
 TEST_F(CatalogueModelTest, CellChangeIsThatCellOnly) {
   Fill();
   tree_.SetCell(t10_, kTime, QStringLiteral("3:10"));
-  tree_.SetCellText(alpha_, kName, QByteArrayView("Alpha Band"));
+  tree_.SetCell(alpha_, kName, QStringLiteral("Alpha Band"));
   tree_.SetCell(nullptr, kTime, QStringLiteral("ignored"));
   tree_.SetCell(t10_, 7, QStringLiteral("ignored"));
   EXPECT_THAT(recorder_->events,
