@@ -50,7 +50,8 @@ bool SteadyPaceClock::Wait(Duration span, const StopFlag& stop) {
 
 RateKeeper::RateKeeper(int per_second, PaceClock& clock)
     : clock_(clock),
-      interval_(std::chrono::seconds(1) / std::max(per_second, 1)) {}
+      interval_(PaceClock::Duration(std::chrono::seconds(1)) /
+                std::max(per_second, 1)) {}
 
 bool RateKeeper::WaitTurn(const StopFlag& stop) {
   if (stop.load()) return false;
@@ -76,8 +77,13 @@ PaceClock::Duration RetryWait(const QByteArray& retry_after, int next_try,
     if (digits) {
       given = std::chrono::seconds(value.toLongLong());
     } else {
-      const QDateTime when =
-          QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
+      // HTTP dates end in "GMT", which Qt's RFC 2822 reading does not take.
+      QString date = QString::fromLatin1(value);
+      if (date.endsWith(QLatin1String(" GMT"))) {
+        date.chop(4);
+        date += QLatin1String(" +0000");
+      }
+      const QDateTime when = QDateTime::fromString(date, Qt::RFC2822Date);
       if (when.isValid()) {
         given = std::chrono::seconds(std::max<qint64>(now.secsTo(when), 0));
       }
