@@ -1,5 +1,6 @@
 #include "app/dialogs/panel.h"
 
+#include <QFontInfo>
 #include <QPalette>
 
 namespace albumhound {
@@ -23,6 +24,11 @@ void Panel::resizeEvent(QResizeEvent* event) {
 QFont DialogFont(int pixel_height) {
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(pixel_height);
+  // The controls are sized for Tahoma, a narrow face; the usual stand-ins
+  // are wider and would cut the captions short.
+  if (QFontInfo(font).family() != font.family()) {
+    font.setStretch(QFont::Condensed);
+  }
   return font;
 }
 
