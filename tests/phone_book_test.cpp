@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include "common/code_page.h"
 #include "support/case_name.h"
 #include "support/fake_nmcli.h"
 #include "support/qt_printers.h"
@@ -19,7 +20,12 @@ struct TerseCase {
 
 void PrintTo(const TerseCase& c, std::ostream* os) { *os << c.name; }
 
-class TerseNamesTest : public ::testing::TestWithParam<TerseCase> {};
+// nmcli prints in the locale's character set; these cases are UTF-8.
+class TerseNamesTest : public ::testing::TestWithParam<TerseCase> {
+ protected:
+  void SetUp() override { SetCodePageForTesting("UTF-8"); }
+  void TearDown() override { SetCodePageForTesting(""); }
+};
 
 TEST_P(TerseNamesTest, UnescapesEachLine) {
   EXPECT_EQ(ParseTerseNames(GetParam().output), GetParam().names);
