@@ -217,11 +217,16 @@ TEST_F(CommFormTest, QuittingDuringTheWaitIsCancel) {
     QTimer::singleShot(100, [] { QCoreApplication::quit(); });
     Click(form.get(), "Ok");
   });
+  // One quit only, and none left over to end the waits of later tests.
+  QApplication::setQuitOnLastWindowClosed(false);
   QApplication::exec();
+  QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+  QApplication::setQuitOnLastWindowClosed(true);
   nmcli_.Release();
   EXPECT_EQ(messages_, QStringList({"Cancel"}));
   EXPECT_TRUE(form->DialUpStarted());
-  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, Up("Office")}));
+  // The quit may come before the dial has got as far as its log.
+  EXPECT_EQ(nmcli_.WaitForCalls(2), QList<QStringList>({kShow, Up("Office")}));
 }
 
 TEST_F(CommFormTest, RunShowsTheDialogModallyAndReturnsDialUpStarted) {
