@@ -284,6 +284,16 @@ TEST_F(OptionFormTest, OkTakesTextsAsTheyStandWithoutLimits) {
   EXPECT_EQ(settings_.Pass, "s3cret");
 }
 
+TEST_F(OptionFormTest, ExceptionsKeepTheirLineBreaks) {
+  Open(Settings());
+  auto* exceptions = Get<QPlainTextEdit>("Exceptions");
+  QTest::keyClicks(exceptions, "a.lan;");
+  QTest::keyClick(exceptions, Qt::Key_Return);
+  QTest::keyClicks(exceptions, "b.lan");
+  Click("Ok");
+  EXPECT_EQ(settings_.Bypass, "a.lan;\nb.lan");
+}
+
 TEST_F(OptionFormTest, FontHeightOfLettersIsZero) {
   Open(Settings());
   Retype("FontHeight", "big");
