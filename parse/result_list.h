@@ -3,10 +3,7 @@
 
 #include <QByteArray>
 
-#include "catalogue/catalogue_tree.h"
 #include "parse/album_entry.h"
-#include "search/search_run.h"
-#include "search/search_window.h"
 
 namespace albumhound {
 
@@ -19,22 +16,17 @@ int ReadResultCount(QByteArray& page);
 // The number before "page(s)."; 0 when it is missing.
 int ReadPageCount(QByteArray& page);
 
-// Reads the next album block from the front of `page` and, when it is
-// complete, adds artist, album and track nodes to the window's tree and
-// applies the word test (which may clear run.KeepParsing).
-void ParseNextAlbum(SearchWindow& window, SearchRun& run, QByteArray& page);
+// How far ReadNextAlbum got.
+enum class AlbumRead {
+  kNoHeading,  // no heading table, or an empty heading cell
+  kHeading,    // Artist and Title read; the rest did not make an album
+  kAlbum,      // a whole album, to be added
+};
 
-// Adds a complete album under its artist (found or new), as ParseNextAlbum
-// does, and applies the word test.
-void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album);
-
-// The status text shown when an album heading has been read.
-QString FoundStatus(const QByteArray& title);
-
-// The first top-level node whose cell 0 equals `artist` ignoring the case of
-// a-z only, or null.
-CatalogueNode* FindArtistNode(const CatalogueTree& tree,
-                              const QByteArray& artist);
+// Reads the next album block from the front of `page` into `album`, which
+// the caller may reuse from album to album (its storage is kept). Every call
+// consumes text, also when it reads no album.
+AlbumRead ReadNextAlbum(QByteArray& page, AlbumEntry* album);
 
 }  // namespace albumhound
 

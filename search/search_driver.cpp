@@ -6,8 +6,9 @@
 
 #include "catalogue/catalogue_tree.h"
 #include "common/code_page.h"
-#include "parse/result_filter.h"
 #include "parse/result_list.h"
+#include "search/album_nodes.h"
+#include "search/result_filter.h"
 #include "search/search_query.h"
 #include "search/search_run.h"
 

@@ -11,7 +11,8 @@
 #include "common/code_page.h"
 #include "common/text.h"
 #include "parse/html_text.h"
-#include "parse/result_filter.h"
+#include "search/album_nodes.h"
+#include "search/result_filter.h"
 #include "support/case_name.h"
 #include "support/fake_search_window.h"
 #include "support/qt_printers.h"
@@ -363,12 +364,6 @@ void ReferenceParseNextAlbum(FakeSearchWindow& window, SearchRun& run,
   if (count == 0 || count > kMaxTrackCount) return;
 
   CatalogueTree& tree = window.tree;
-  auto attach = [&](CatalogueNode* node, const QByteArray& text) {
-    auto info = std::make_unique<TNodeInfo>();
-    info->Text = text;
-    info->Item = node;
-    tree.SetNodeInfo(node, std::move(info));
-  };
   CatalogueNode* artist_node = tree.FirstTopLevel();
   while (artist_node != nullptr &&
          UpperAscii(ToAnsi(tree.GetCell(artist_node, kName))) !=
@@ -376,12 +371,10 @@ void ReferenceParseNextAlbum(FakeSearchWindow& window, SearchRun& run,
     artist_node = tree.NextSibling(artist_node);
   }
   if (artist_node == nullptr) {
-    artist_node = tree.InsertNode(nullptr);
-    attach(artist_node, artist);
+    artist_node = tree.AddNode(nullptr, NodeCells{}, artist);
   }
   tree.SetCell(artist_node, kName, ToWide(artist));
-  CatalogueNode* album = tree.InsertNode(artist_node);
-  attach(album, title);
+  CatalogueNode* album = tree.AddNode(artist_node, NodeCells{}, title);
   tree.SetCell(album, kName, ToWide(title));
   tree.SetCell(album, kYearNumber,
                TextToInt(year) >= 1 ? ToWide(year) : QString());
@@ -393,9 +386,8 @@ void ReferenceParseNextAlbum(FakeSearchWindow& window, SearchRun& run,
     const QByteArray number = TrimText(SplitFirst(first, "."));
     const QByteArray name = TrimText(next_cell(row));
     const QByteArray time = TrimText(next_cell(row));
-    CatalogueNode* track = tree.InsertNode(album);
+    CatalogueNode* track = tree.AddNode(album, NodeCells{}, name);
     tree.SetCell(track, kYearNumber, ToWide(number));
-    attach(track, name);
     tree.SetCell(track, kName, ToWide(name));
     tree.SetCell(track, kTime, ToWide(time));
   }

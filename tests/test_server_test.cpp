@@ -9,6 +9,7 @@
 
 #include "common/code_page.h"
 #include "parse/result_list.h"
+#include "search/album_nodes.h"
 #include "search/curl_page_fetcher.h"
 #include "search/search_query.h"
 #include "search/search_run.h"
