@@ -41,9 +41,7 @@ qsizetype MatchUtf8Char(const unsigned char* data, qsizetype at, qsizetype n,
 ByteMatch FindAsciiInUtf8(QByteArrayView text, QByteArrayView pattern) {
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const qsizetype n = text.size();
-  QByteArray upper(pattern.size(), Qt::Uninitialized);
-  std::transform(pattern.begin(), pattern.end(), upper.begin(), UpperAscii);
-  const char first = upper[0];
+  const char first = UpperAscii(pattern.front());
   const bool plain_first = !(first >= 'A' && first <= 'Z');
   for (qsizetype start = 0; start < n; ++start) {
     if (plain_first) {
@@ -54,12 +52,13 @@ ByteMatch FindAsciiInUtf8(QByteArrayView text, QByteArrayView pattern) {
     }
     qsizetype at = start;
     qsizetype k = 0;
-    for (; k < upper.size() && at < n; ++k) {
-      const qsizetype length = MatchUtf8Char(data, at, n, upper[k]);
+    for (; k < pattern.size() && at < n; ++k) {
+      const qsizetype length =
+          MatchUtf8Char(data, at, n, UpperAscii(pattern[k]));
       if (length == 0) break;
       at += length;
     }
-    if (k == upper.size()) return ByteMatch{start, at};
+    if (k == pattern.size()) return ByteMatch{start, at};
   }
   return ByteMatch{};
 }

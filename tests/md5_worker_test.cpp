@@ -92,7 +92,9 @@ TEST_P(InflateWithMd5Test, GivesTheOutputAndItsDigest) {
   if (c.truncate) packed.truncate(packed.size() / 2);
   const qsizetype cap = c.max_output > 0 ? c.max_output : kMaxInflatedSize;
   const QByteArray expected = Inflate(packed, cap);
-  if (!c.truncate) EXPECT_EQ(expected, content.left(cap));
+  if (!c.truncate) {
+    EXPECT_EQ(expected, content.left(cap));
+  }
 
   QBuffer device(&packed);
   ASSERT_TRUE(device.open(QIODevice::ReadOnly));

@@ -99,6 +99,95 @@ QByteArray Row(const QByteArray& number, const QByteArray& title,
   return "<td>" + number + ".</td><td>" + title + "</td><td>" + time + "</td>";
 }
 
+// What ReadNextAlbum tells the caller, and the record it fills.
+struct AlbumReadCase {
+  const char* name;
+  QByteArray page;
+  AlbumRead read;
+  size_t tracks;
+};
+
+void PrintTo(const AlbumReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadNextAlbumTest : public ::testing::TestWithParam<AlbumReadCase> {};
+
+TEST_P(ReadNextAlbumTest, TellsHowFarTheBlockGot) {
+  SetCodePageForTesting("UTF-8");
+  QByteArray page = GetParam().page;
+  AlbumEntry album;
+  // A record left from the album before: whatever is read replaces it.
+  album.Tracks.resize(5);
+  EXPECT_EQ(ReadNextAlbum(page, &album), GetParam().read);
+  if (GetParam().read == AlbumRead::kAlbum) {
+    EXPECT_EQ(album.Tracks.size(), GetParam().tracks);
+  }
+  SetCodePageForTesting(QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadNextAlbumTest,
+    ::testing::Values(
+        AlbumReadCase{"Nothing", "", AlbumRead::kNoHeading, 0},
+        AlbumReadCase{"BlankHeading", "<table><tr><td> </td></tr></table>",
+                      AlbumRead::kNoHeading, 0},
+        AlbumReadCase{"EmptyDetails", Block("A / B", " ", {}),
+                      AlbumRead::kHeading, 0},
+        AlbumReadCase{"ZeroTracks", Block("A / B", "Tracks: 0 x", {}),
+                      AlbumRead::kHeading, 0},
+        AlbumReadCase{"TooManyTracks", Block("A / B", "Tracks: 1000 x", {}),
+                      AlbumRead::kHeading, 0},
+        AlbumReadCase{"NegativeCount", Block("A / B", "Tracks: -3 x", {}),
+                      AlbumRead::kAlbum, 0},
+        AlbumReadCase{"Album",
+                      Block("A / B", "Tracks: 2 x",
+                            {Row("1", "a", "1:00"), Row("2", "b", "2:00")}),
+                      AlbumRead::kAlbum, 2}),
+    testing::CaseName());
+
+TEST(ReadNextAlbum, FillsTheRecordAsThePageWritesIt) {
+  SetCodePageForTesting("UTF-8");
+  QByteArray page = Block("Bj\xC3\xB6rk / Homo / genic",
+                          "Tracks: 2 Total time: 44:12 Year: 1997 "
+                          "Disc-ID: rock / 1",
+                          {Row("1", "Hunter", "4:15"),
+                           Row(" 2 ", "J<i>\xC3\xB3</i>ga", "5:05")}) +
+                    "next";
+  AlbumEntry album;
+  ASSERT_EQ(ReadNextAlbum(page, &album), AlbumRead::kAlbum);
+  EXPECT_EQ(album.Artist, QByteArray("Bj\xC3\xB6rk"));
+  EXPECT_EQ(album.Title, QByteArray("Homo / genic"));
+  EXPECT_EQ(album.Details.TrackCount, QByteArray("2"));
+  EXPECT_EQ(album.Details.TotalTime, QByteArray("44:12"));
+  EXPECT_EQ(album.Details.Year, QByteArray("1997"));
+  EXPECT_EQ(album.Details.Genre, QByteArray("rock"));
+  ASSERT_EQ(album.Tracks.size(), 2u);
+  EXPECT_EQ(album.Tracks[1].Number, QByteArray("2"));
+  EXPECT_EQ(album.Tracks[1].Title, QByteArray("J \xC3\xB3 ga"));
+  EXPECT_EQ(album.Tracks[1].Time, QByteArray("5:05"));
+  EXPECT_EQ(page, QByteArray("\nnext"));
+  SetCodePageForTesting(QByteArray());
+}
+
+// Rows that never end, padded with the start of a tag: every missing row
+// reads empty, and the album is still read whole.
+TEST(ReadNextAlbum, UnendedRowsReadAsEmptyTracks) {
+  SetCodePageForTesting("UTF-8");
+  QByteArray page = Block("A / Padded", "Tracks: 999 x", {});
+  page.truncate(page.lastIndexOf("</table>"));
+  page += "<tr><td>1.</td><td>";
+  while (page.size() < (1 << 20)) page += "<t";
+  page += "</table>after";
+  AlbumEntry album;
+  ASSERT_EQ(ReadNextAlbum(page, &album), AlbumRead::kAlbum);
+  ASSERT_EQ(album.Tracks.size(), 999u);
+  for (const TrackEntry& track : album.Tracks) {
+    EXPECT_TRUE(track.Number.isEmpty() && track.Title.isEmpty() &&
+                track.Time.isEmpty());
+  }
+  EXPECT_EQ(page, QByteArray("after"));
+  SetCodePageForTesting(QByteArray());
+}
+
 class ParseNextAlbumTest : public ::testing::Test {
  protected:
   ParseNextAlbumTest() {
