@@ -49,19 +49,4 @@ void ReadTrackRow(TextCuts& details, TrackEntry* track) {
   track->Time = TrimText(NextCell(row));
 }
 
-bool ReadAlbumDetails(QByteArray& details, AlbumDetails* values) {
-  TextCuts cuts(details);
-  const bool read = ReadAlbumDetails(cuts, values);
-  details.remove(0, cuts.taken());
-  return read;
-}
-
-TrackEntry ReadTrackRow(QByteArray& details) {
-  TextCuts cuts(details);
-  TrackEntry track;
-  ReadTrackRow(cuts, &track);
-  details.remove(0, cuts.taken());
-  return track;
-}
-
 }  // namespace albumhound

@@ -27,10 +27,8 @@ struct TrackEntry {
 // cell and the row after it. False, with nothing else read, when the cell is
 // empty.
 bool ReadAlbumDetails(TextCuts& details, AlbumDetails* values);
-bool ReadAlbumDetails(QByteArray& details, AlbumDetails* values);
 // Reads the next track row; a missing row gives three empty texts.
 void ReadTrackRow(TextCuts& details, TrackEntry* track);
-TrackEntry ReadTrackRow(QByteArray& details);
 
 }  // namespace albumhound
 

@@ -52,44 +52,6 @@ QByteArray NextCell(TextCuts& text) {
   return StripCellTags(NextCellMarkup(text));
 }
 
-namespace {
-
-// A view into the text must become a copy before the text changes.
-QByteArray Own(QByteArrayView part) { return part.toByteArray(); }
-QByteArray Own(QByteArray part) { return part; }
-
-// Runs a reader on an array, which then keeps what the reader left.
-template <typename Reader>
-QByteArray Consume(QByteArray& text, Reader reader) {
-  TextCuts cuts(text);
-  QByteArray result = Own(reader(cuts));
-  // Removing from the front of an unshared array only moves its start.
-  text.remove(0, cuts.taken());
-  return result;
-}
-
-}  // namespace
-
-QByteArray CutBefore(QByteArray& text, const QByteArray& pattern) {
-  return Consume(text, [&](TextCuts& cuts) { return cuts.Cut(pattern); });
-}
-
-QByteArray NextTable(QByteArray& text) {
-  return Consume(text, [](TextCuts& cuts) { return NextTable(cuts); });
-}
-
-QByteArray NextOuterTable(QByteArray& text) {
-  return Consume(text, [](TextCuts& cuts) { return NextOuterTable(cuts); });
-}
-
-QByteArray NextRow(QByteArray& text) {
-  return Consume(text, [](TextCuts& cuts) { return NextRow(cuts); });
-}
-
-QByteArray NextCell(QByteArray& text) {
-  return Consume(text, [](TextCuts& cuts) { return NextCell(cuts); });
-}
-
 QByteArray StripTags(const QString& fragment) {
   const CodePage& page = CodePage::System();
   QByteArray result;

@@ -47,13 +47,6 @@ QByteArrayView NextRow(TextCuts& text);
 QByteArrayView NextCellMarkup(TextCuts& text);
 QByteArray NextCell(TextCuts& text);
 
-// The same readers on an array, which keeps what follows.
-QByteArray CutBefore(QByteArray& text, const QByteArray& pattern);
-QByteArray NextTable(QByteArray& text);
-QByteArray NextOuterTable(QByteArray& text);
-QByteArray NextRow(QByteArray& text);
-QByteArray NextCell(QByteArray& text);
-
 // The fragment's text runs, each preceded by one blank; tags are dropped and
 // nothing is decoded. Empty only for an empty fragment.
 QByteArray StripTags(const QString& fragment);

@@ -1,22 +1,37 @@
 #include "search/album_nodes.h"
 
+#include <QString>
 #include <utility>
 
+#include "catalogue/catalogue_tree.h"
 #include "common/code_page.h"
 #include "common/text.h"
+#include "parse/album_entry.h"
 #include "parse/html_text.h"
 #include "parse/result_list.h"
 #include "search/result_filter.h"
 
 namespace albumhound {
+namespace {
 
-void ParseNextAlbum(SearchWindow& window, SearchRun& run, QByteArray& page) {
-  const AlbumRead read = ReadNextAlbum(page, &run.Album);
-  if (read == AlbumRead::kNoHeading) return;
-  window.SetStatusText(FoundStatus(run.Album.Title));
-  if (read == AlbumRead::kAlbum) AddAlbum(window, run, run.Album);
+QString FoundStatus(const QByteArray& title) {
+  return QStringLiteral("found \"") + ToWide(title) + QStringLiteral("...\"");
 }
 
+// The first top-level node whose cell 0 equals `artist` ignoring the case of
+// a-z only, or null.
+CatalogueNode* FindArtistNode(const CatalogueTree& tree,
+                              const QByteArray& artist) {
+  const QByteArray wanted = UpperAscii(artist);
+  for (CatalogueNode* node = tree.FirstTopLevel(); node != nullptr;
+       node = tree.NextSibling(node)) {
+    if (UpperAscii(ToAnsi(tree.GetCell(node, kName))) == wanted) return node;
+  }
+  return nullptr;
+}
+
+// Adds a complete album under its artist (found or new) and applies the word
+// test.
 void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
   CatalogueTree& tree = window.Tree();
   // An existing artist shows the spelling of its newest album; its record
@@ -49,18 +64,13 @@ void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
                 window.Mode() == SearchMode::kArtist ? artist : node);
 }
 
-QString FoundStatus(const QByteArray& title) {
-  return QStringLiteral("found \"") + ToWide(title) + QStringLiteral("...\"");
-}
+}  // namespace
 
-CatalogueNode* FindArtistNode(const CatalogueTree& tree,
-                              const QByteArray& artist) {
-  const QByteArray wanted = UpperAscii(artist);
-  for (CatalogueNode* node = tree.FirstTopLevel(); node != nullptr;
-       node = tree.NextSibling(node)) {
-    if (UpperAscii(ToAnsi(tree.GetCell(node, kName))) == wanted) return node;
-  }
-  return nullptr;
+void ParseNextAlbum(SearchWindow& window, SearchRun& run, QByteArray& page) {
+  const AlbumRead read = ReadNextAlbum(page, &run.Album);
+  if (read == AlbumRead::kNoHeading) return;
+  window.SetStatusText(FoundStatus(run.Album.Title));
+  if (read == AlbumRead::kAlbum) AddAlbum(window, run, run.Album);
 }
 
 }  // namespace albumhound

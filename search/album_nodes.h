@@ -2,10 +2,7 @@
 #define ALBUMHOUND_SEARCH_ALBUM_NODES_H_
 
 #include <QByteArray>
-#include <QString>
 
-#include "catalogue/catalogue_tree.h"
-#include "parse/album_entry.h"
 #include "search/search_run.h"
 #include "search/search_window.h"
 
@@ -16,18 +13,6 @@ namespace albumhound {
 // window's tree and applies the word test, which may clear run.KeepParsing.
 // A heading read shows the "found" status.
 void ParseNextAlbum(SearchWindow& window, SearchRun& run, QByteArray& page);
-
-// Adds a complete album under its artist (found or new) and applies the word
-// test.
-void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album);
-
-// The status text shown when an album heading has been read.
-QString FoundStatus(const QByteArray& title);
-
-// The first top-level node whose cell 0 equals `artist` ignoring the case of
-// a-z only, or null.
-CatalogueNode* FindArtistNode(const CatalogueTree& tree,
-                              const QByteArray& artist);
 
 }  // namespace albumhound
 

@@ -13,12 +13,15 @@
 #include "parse/html_text.h"
 #include "search/album_nodes.h"
 #include "search/result_filter.h"
+#include "support/array_readers.h"
 #include "support/case_name.h"
 #include "support/fake_search_window.h"
 #include "support/qt_printers.h"
 
 namespace albumhound {
 namespace {
+
+using testing::CutBefore;
 
 using testing::FakeSearchWindow;
 
