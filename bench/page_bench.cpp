@@ -53,9 +53,10 @@ int ReadOurs(QByteArray& page) {
   SkipToList(page);
   ReadResultCount(page);
   ReadPageCount(page);
+  AlbumReader reader(page);
   int albums = 0;
   for (int i = 0; i < 10; ++i) {
-    if (ReadNextAlbum(page, &album) == AlbumRead::kAlbum) ++albums;
+    if (reader.ReadNext(&album) == AlbumRead::kAlbum) ++albums;
   }
   return albums;
 }
@@ -69,8 +70,9 @@ int ReadOursIntoTree(QByteArray& page) {
   SkipToList(page);
   ReadResultCount(page);
   ReadPageCount(page);
+  AlbumReader albums(page);
   for (int i = 0; i < 10 && run.KeepParsing; ++i) {
-    ParseNextAlbum(*window, run, page);
+    ParseNextAlbum(*window, run, albums);
   }
   return window->Tree().CountAlbums();
 }

@@ -60,10 +60,8 @@ int ReadPageCount(QByteArray& page) {
   return pages;
 }
 
-namespace {
-
-AlbumRead ReadAlbumFrom(TextCuts& page, AlbumEntry* album) {
-  TextCuts heading(NextTable(page));
+AlbumRead AlbumReader::ReadNext(AlbumEntry* album) {
+  TextCuts heading(NextTable(page_));
   const QByteArray cell = NextCell(heading);
   if (TrimView(cell).isEmpty()) return AlbumRead::kNoHeading;
   const QByteArrayView whole(cell);
@@ -73,7 +71,7 @@ AlbumRead ReadAlbumFrom(TextCuts& page, AlbumEntry* album) {
   album->Title = slash < 0 ? QByteArray()
                            : TrimView(whole.sliced(slash + 1)).toByteArray();
 
-  const QByteArray table = NextOuterTable(page);
+  const QByteArray table = NextOuterTable(page_);
   TextCuts details(table);
   if (!ReadAlbumDetails(details, &album->Details)) return AlbumRead::kHeading;
   const int tracks = TextToInt(album->Details.TrackCount);
@@ -81,15 +79,6 @@ AlbumRead ReadAlbumFrom(TextCuts& page, AlbumEntry* album) {
   album->Tracks.resize(tracks > 0 ? tracks : 0);
   for (TrackEntry& track : album->Tracks) ReadTrackRow(details, &track);
   return AlbumRead::kAlbum;
-}
-
-}  // namespace
-
-AlbumRead ReadNextAlbum(QByteArray& page, AlbumEntry* album) {
-  TextCuts cuts(page);
-  const AlbumRead read = ReadAlbumFrom(cuts, album);
-  page.remove(0, cuts.taken());
-  return read;
 }
 
 }  // namespace albumhound

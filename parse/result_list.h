@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 #include "parse/album_entry.h"
+#include "parse/html_text.h"
 
 namespace albumhound {
 
@@ -23,10 +24,24 @@ enum class AlbumRead {
   kAlbum,      // a whole album, to be added
 };
 
-// Reads the next album block from the front of `page` into `album`, which
-// the caller may reuse from album to album (its storage is kept). Every call
-// consumes text, also when it reads no album.
-AlbumRead ReadNextAlbum(QByteArray& page, AlbumEntry* album);
+// Reads the album blocks of a page one after the other, from the front. What
+// one block lacks is not looked for again in the blocks after it, so that
+// reading a page costs a few passes over it at most, whatever it holds. The
+// page must outlive the reader.
+class AlbumReader {
+ public:
+  explicit AlbumReader(QByteArrayView page) : page_(page) {}
+
+  // Reads the next block into `album`, which the caller may reuse from album
+  // to album (its storage is kept). Every call consumes text, also when it
+  // reads no album.
+  AlbumRead ReadNext(AlbumEntry* album);
+  // How many bytes of the page the blocks read so far took.
+  qsizetype taken() const { return page_.taken(); }
+
+ private:
+  TextCuts page_;
+};
 
 }  // namespace albumhound
 

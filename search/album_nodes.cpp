@@ -66,8 +66,8 @@ void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
 
 }  // namespace
 
-void ParseNextAlbum(SearchWindow& window, SearchRun& run, QByteArray& page) {
-  const AlbumRead read = ReadNextAlbum(page, &run.Album);
+void ParseNextAlbum(SearchWindow& window, SearchRun& run, AlbumReader& page) {
+  const AlbumRead read = page.ReadNext(&run.Album);
   if (read == AlbumRead::kNoHeading) return;
   window.SetStatusText(FoundStatus(run.Album.Title));
   if (read == AlbumRead::kAlbum) AddAlbum(window, run, run.Album);

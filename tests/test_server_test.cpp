@@ -70,8 +70,9 @@ class TestServerPagesTest : public ::testing::Test {
     read.page_count = ReadPageCount(page);
     SearchRun run;
     run.KeepParsing = true;
+    AlbumReader albums(page);
     for (int i = 0; i < 10 && run.KeepParsing; ++i) {
-      ParseNextAlbum(window_, run, page);
+      ParseNextAlbum(window_, run, albums);
     }
     CatalogueTree& tree = window_.tree;
     for (CatalogueNode* artist = tree.FirstTopLevel(); artist;
