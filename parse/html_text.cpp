@@ -15,7 +15,7 @@ QByteArrayView TextCuts::Cut(QByteArrayView pattern) {
   const QByteArrayView rest = text_.sliced(at_);
   const ByteMatch match = FindFolded(rest, pattern);
   if (match.begin < 0) {
-    missing_.emplace_back(pattern, at_);
+    missing_.emplace_back(pattern.toByteArray(), at_);
     return QByteArrayView();
   }
   at_ += match.end;

@@ -34,7 +34,7 @@ class TextCuts {
   QByteArrayView text_;
   qsizetype at_ = 0;
   // Patterns with the position from which they are known to be missing.
-  std::vector<std::pair<QByteArrayView, qsizetype>> missing_;
+  std::vector<std::pair<QByteArray, qsizetype>> missing_;
 };
 
 // The element readers on a text being cut: raw content of the next table,
