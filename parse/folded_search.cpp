@@ -45,7 +45,7 @@ ByteMatch FindAsciiInUtf8(QByteArrayView text, QByteArrayView pattern) {
   const bool plain_first = !(first >= 'A' && first <= 'Z');
   for (qsizetype start = 0; start < n; ++start) {
     if (plain_first) {
-      // Tags begin with "<", which no other character folds to.
+      // Only letters have other characters folding to them.
       const void* hit = std::memchr(data + start, first, n - start);
       if (hit == nullptr) break;
       start = static_cast<const unsigned char*>(hit) - data;

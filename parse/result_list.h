@@ -17,7 +17,7 @@ int ReadResultCount(QByteArray& page);
 // The number before "page(s)."; 0 when it is missing.
 int ReadPageCount(QByteArray& page);
 
-// How far ReadNextAlbum got.
+// How far AlbumReader::ReadNext got with one block.
 enum class AlbumRead {
   kNoHeading,  // no heading table, or an empty heading cell
   kHeading,    // Artist and Title read; the rest did not make an album
