@@ -2,11 +2,10 @@
 
 #include <QUrl>
 
+#include "common/version.h"
 #include "search/proxy_bypass.h"
 
-#ifndef ALBUMHOUND_VERSION
-#define ALBUMHOUND_VERSION "0"
-#endif
+// The build sets it from the CMake cache variable of the same name.
 #ifndef ALBUMHOUND_CONTACT
 #define ALBUMHOUND_CONTACT ""
 #endif
@@ -60,7 +59,7 @@ QByteArray ServiceUserAgent(const QByteArray& version,
 }
 
 QByteArray ServiceUserAgent() {
-  return ServiceUserAgent(QByteArrayLiteral(ALBUMHOUND_VERSION),
+  return ServiceUserAgent(QByteArray(kVersion),
                           QByteArrayLiteral(ALBUMHOUND_CONTACT));
 }
 

@@ -9,9 +9,9 @@
 #include "common/code_page.h"
 #include "common/text.h"
 #include "parse/album_entry.h"
-#include "parse/result_filter.h"
-#include "parse/result_list.h"
+#include "search/album_nodes.h"
 #include "search/musicbrainz_query.h"
+#include "search/result_filter.h"
 
 namespace albumhound {
 namespace {
@@ -320,14 +320,16 @@ void AddRelease(SearchWindow& window, SearchRun& run,
   AlbumEntry album;
   album.Artist = ToAnsi(release.artist);
   album.Title = ToAnsi(release.title);
-  album.TrackCount = int(release.tracks.size());
-  album.TotalTime = ToAnsi(release.total_time);
-  album.Year = ToAnsi(release.year);
-  album.Genre = ToAnsi(release.genre);
+  album.Details.TrackCount =
+      QByteArray::number(qsizetype(release.tracks.size()));
+  album.Details.TotalTime = ToAnsi(release.total_time);
+  album.Details.Year = ToAnsi(release.year);
+  album.Details.Genre = ToAnsi(release.genre);
+  album.Tracks.reserve(release.tracks.size());
   int number = 0;
   for (const MusicBrainzTrack& track : release.tracks) {
-    album.Tracks.append(TrackEntry{QByteArray::number(++number),
-                                   ToAnsi(track.title), ToAnsi(track.time)});
+    album.Tracks.push_back(TrackEntry{QByteArray::number(++number),
+                                      ToAnsi(track.title), ToAnsi(track.time)});
   }
   AddAlbum(window, run, album);
 }
