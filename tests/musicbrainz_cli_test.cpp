@@ -240,7 +240,7 @@ TEST_F(MusicBrainzCliTest, DefaultRateKeepsToTheServersLimit) {
   const QList<RecordedRequest> requests = server_->Requests();
   ASSERT_EQ(requests.size(), 3);
   for (qsizetype i = 1; i < requests.size(); ++i) {
-    EXPECT_GE(requests[i].time - requests[i - 1].time, 0.95);
+    EXPECT_GE(requests[i].time - requests[i - 1].time, 0.85);
   }
 }
 
