@@ -6,8 +6,10 @@ root with dpkg -x and starts the unpacked programs.
 
 Checks the package's name, version and files, that its Depends name the
 package of every library the programs link and only installed packages, that
-the programs carry no path into the build, that albumhound-cli runs and that
-albumhound stays up on the offscreen platform until it is asked to end.
+the programs carry no path into the build, and, run as an ordinary user from
+the unpacked folder that user cannot write, that albumhound-cli runs and that
+albumhound stays up on the offscreen platform until it is asked to end,
+writing nothing beside itself.
 Exit 0 when all pass, 1 when one fails, 77 (skipped) when dpkg-dev is
 missing (tools/setup.sh installs it).
 """
@@ -136,6 +138,20 @@ def check_programs(usr, depends):
                   (program, soname, owner))
 
 
+# An installed program runs as an ordinary user from a folder that user
+# cannot write. When the test runs as root, the programs run as "nobody".
+NOBODY = 65534
+
+
+def as_user():
+    """The command prefix that drops root, or none for an ordinary user."""
+    if os.geteuid() != 0:
+        return []
+    check(shutil.which("setpriv") is not None, "setpriv (util-linux) missing")
+    return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
+            "--clear-groups", "--"]
+
+
 def start_environment(scratch):
     env = {key: value for key, value in os.environ.items()
            if not key.startswith(("QT_", "XDG_")) and
@@ -144,6 +160,8 @@ def start_environment(scratch):
     for name in ("home", "config", "runtime", "tmp"):
         folders[name] = os.path.join(scratch, name)
         os.makedirs(folders[name], mode=0o700)
+        if os.geteuid() == 0:
+            os.chown(folders[name], NOBODY, NOBODY)
     # Its own home, settings and runtime folder, so that no other copy of the
     # program (its single-instance socket) and no user file is met.
     env.update(QT_QPA_PLATFORM="offscreen", HOME=folders["home"],
@@ -153,8 +171,8 @@ def start_environment(scratch):
 
 
 def check_cli_runs(usr, env):
-    result = subprocess.run([os.path.join(usr, "bin", "albumhound-cli"),
-                             "--help"], env=env, capture_output=True,
+    result = subprocess.run(as_user() + [
+        os.path.join(usr, "bin", "albumhound-cli"), "--help"], env=env, capture_output=True,
                             text=True, timeout=60)
     check(result.returncode == 0 and "show" in result.stdout + result.stderr,
           "albumhound-cli --help ended with %d:\n%s%s" %
@@ -164,8 +182,8 @@ def check_cli_runs(usr, env):
 def check_window_starts(usr, env, scratch):
     log_path = os.path.join(scratch, "albumhound.log")
     with open(log_path, "w") as log:
-        process = subprocess.Popen([os.path.join(usr, "bin", "albumhound")],
-                                   env=env, cwd=env["HOME"], stdout=log,
+        process = subprocess.Popen(as_user() + [
+            os.path.join(usr, "bin", "albumhound")], env=env, cwd=env["HOME"], stdout=log,
                                    stderr=subprocess.STDOUT,
                                    stdin=subprocess.DEVNULL)
         try:
@@ -222,13 +240,22 @@ def main():
         usr = os.path.join(root, "usr")
         install_test.check_layout(usr, version)
         check_programs(usr, depends)
+        # The unpacked tree as installed: readable by all, written by none.
+        os.chmod(scratch, 0o755)
+        os.chmod(os.path.join(usr, "bin"), 0o555)
         env = start_environment(scratch)
         check_cli_runs(usr, env)
         check_window_starts(usr, env, scratch)
+        left = sorted(set(os.listdir(os.path.join(usr, "bin"))) -
+                      set(install_test.PROGRAMS))
+        check(not left, "the program wrote beside itself: %s" % left)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1
     finally:
+        read_only = os.path.join(scratch, "root", "usr", "bin")
+        if os.path.isdir(read_only):
+            os.chmod(read_only, 0o755)
         shutil.rmtree(scratch, ignore_errors=True)
     print("passed")
     return 0
