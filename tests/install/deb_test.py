@@ -10,8 +10,8 @@ the programs carry no path into the build, and, run as an ordinary user from
 the unpacked folder that user cannot write, that albumhound-cli runs and that
 albumhound stays up on the offscreen platform until it is asked to end,
 writing nothing beside itself.
-Exit 0 when all pass, 1 when one fails, 77 (skipped) when dpkg-dev is
-missing (tools/setup.sh installs it).
+Exit 0 when all pass, 1 when one fails, 77 (skipped) when a packaging tool
+is missing (tools/setup.sh installs them).
 """
 
 import argparse
@@ -226,7 +226,7 @@ def main():
                if shutil.which(tool) is None]
     if missing:
         print("SKIPPED: %s not installed (bash tools/setup.sh installs "
-              "dpkg-dev)" % " and ".join(missing))
+              "them)" % ", ".join(missing))
         return SKIPPED
     build_dir = os.path.abspath(args.build_dir)
     scratch = tempfile.mkdtemp(prefix="albumhound-deb-")
