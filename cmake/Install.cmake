@@ -47,6 +47,6 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "network-manager")
 include(CPack)
 
-if(BUILD_TESTING OR ALBUMHOUND_BUILD_TESTS)
+if(BUILD_TESTING)
   add_subdirectory(tests/install)
 endif()
