@@ -215,6 +215,11 @@ std::optional<MusicBrainzReleasePage> ReadArtistReleases(
       page.releases.push_back(std::move(*release));
     }
   }
+  // A count that is missing or too small: the page shows there are at least
+  // these.
+  if (page.release_count - page.offset < page.returned) {
+    page.release_count = page.offset + page.returned;
+  }
   return page;
 }
 

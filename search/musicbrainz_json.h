@@ -54,7 +54,8 @@ std::optional<std::vector<MusicBrainzArtist>> ReadArtistSearch(
 // {"release-count":N, "release-offset":k, "releases":[…]}: the releases
 // that are whole albums (see ReadRelease), and what the page says of the
 // total and of where it starts. `returned` counts every entry the page
-// held, usable or not, so that paging moves on past a broken entry.
+// held, usable or not, so that paging moves on past a broken entry. A
+// missing or too small count is taken as offset + returned.
 struct MusicBrainzReleasePage {
   int release_count = 0;
   int offset = 0;

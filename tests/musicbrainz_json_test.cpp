@@ -358,7 +358,7 @@ TEST(ReadArtistSearchTest, AtMostOnePageOfHits) {
 }
 
 TEST(ReadArtistReleasesTest, CountsEveryEntryAndKeepsWholeAlbums) {
-  const auto page = ReadArtistReleases(R"({"release-count":7,
+  const auto page = ReadArtistReleases(R"({"release-count":107,
       "release-offset":100,"releases":[
       {"id":"r1","title":"Good","media":[{"tracks":[{"title":"a","length":1000}]}]},
       {"id":"r2","title":"No tracks","media":[]},
@@ -366,12 +366,21 @@ TEST(ReadArtistReleasesTest, CountsEveryEntryAndKeepsWholeAlbums) {
       {"id":"r3","title":"Half","media":[{"tracks":[{"title":"a"},"b"]}]},
       {"id":"r4","title":"Also good","media":[{"tracks":[{"title":"z"}]}]}]})");
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->release_count, 7);
+  EXPECT_EQ(page->release_count, 107);
   EXPECT_EQ(page->offset, 100);
   EXPECT_EQ(page->returned, 5);
   ASSERT_EQ(page->releases.size(), 2u);
   EXPECT_EQ(page->releases[0].title, u"Good"_s);
   EXPECT_EQ(page->releases[1].title, u"Also good"_s);
+}
+
+TEST(ReadArtistReleasesTest, MissingCountIsWhatThePageShows) {
+  const auto page = ReadArtistReleases(
+      R"({"release-offset":200,"releases":[{"title":"a"},{"title":"b"}]})");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->returned, 2);
+  EXPECT_EQ(page->release_count, 202);
+  EXPECT_TRUE(page->releases.empty());  // neither has tracks
 }
 
 TEST(ReadArtistReleasesTest, NotTheExpectedObject) {
