@@ -26,8 +26,12 @@ bool SteadyPaceClock::Wait(Duration span, const StopFlag& stop) {
   if (QCoreApplication::instance()) {
     QEventLoop loop;
     QTimer look;
+    bool done = false;
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-      if (stop.load() || Now() >= end) loop.quit();
+      if (stop.load() || Now() >= end) {
+        done = true;
+        loop.quit();
+      }
     });
     look.start(kStopLook);
     while (!stop.load() && Now() < end) {
@@ -38,6 +42,9 @@ bool SteadyPaceClock::Wait(Duration span, const StopFlag& stop) {
         break;
       }
       loop.exec();
+      // Only our timer ends the loop; anything else means the application
+      // is quitting, and the wait is given up as if stopped.
+      if (!done) return false;
     }
   } else {
     while (!stop.load() && Now() < end) {

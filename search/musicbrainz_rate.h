@@ -22,7 +22,7 @@ class PaceClock {
 
 // The real clock. A wait lets the window handle its messages (in a Qt event
 // loop when a QCoreApplication exists) and looks at the stop flag every few
-// milliseconds.
+// milliseconds. A quitting application ends the wait too (false).
 class SteadyPaceClock final : public PaceClock {
  public:
   std::chrono::steady_clock::time_point Now() override;

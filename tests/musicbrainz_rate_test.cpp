@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTimer>
 #include <chrono>
 #include <vector>
 
@@ -94,6 +95,22 @@ TEST(SteadyPaceClockTest, StopSetBeforeEndsTheWaitAtOnce) {
   stop.store(false);
   EXPECT_TRUE(clock.Wait(milliseconds(20), stop));
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(20));
+}
+
+TEST(SteadyPaceClockTest, StopGivenWhileWaitingEndsItAtOnce) {
+  // As the Stop button does it: an event handled during the wait.
+  SteadyPaceClock clock;
+  StopFlag stop{false};
+  int events = 0;
+  QTimer ticks;
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    if (++events == 5) stop.store(true);
+  });
+  ticks.start(10);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(clock.Wait(seconds(30), stop));
+  EXPECT_GE(events, 5);  // the window kept handling its events
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(5));
 }
 
 struct RetryCase {
