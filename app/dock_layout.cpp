@@ -25,8 +25,7 @@ void DockLayout::addItem(QLayoutItem* item) {
 }
 
 QLayoutItem* DockLayout::itemAt(int index) const {
-  return index >= 0 && index < entries_.size() ? entries_[index].item
-                                               : nullptr;
+  return index >= 0 && index < entries_.size() ? entries_[index].item : nullptr;
 }
 
 QLayoutItem* DockLayout::takeAt(int index) {

@@ -6,6 +6,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Albumhound"));
-  return albumhound::RunProgram(albumhound::DefaultPlatform(),
-                                albumhound::SingleInstance::DefaultSocketPath());
+  return albumhound::RunProgram(
+      albumhound::DefaultPlatform(),
+      albumhound::SingleInstance::DefaultSocketPath());
 }

@@ -124,8 +124,7 @@ void MainWindow::BuildControls() {
   tree_menu_ = new QMenu(this);
   tree_menu_->setObjectName(QStringLiteral("TreeMenu"));
   QAction* delete_action = tree_menu_->addAction(QStringLiteral("Delete"));
-  connect(delete_action, &QAction::triggered, this,
-          &MainWindow::DeleteCommand);
+  connect(delete_action, &QAction::triggered, this, &MainWindow::DeleteCommand);
 
   catalogue_dialog_ = new QFileDialog(this);
   catalogue_dialog_->setObjectName(QStringLiteral("CatalogueDialog"));
@@ -139,13 +138,13 @@ void MainWindow::BuildControls() {
   // Buttons sit at fixed places inside this panel, no layout.
   button_panel_ = Panel(top_panel_, "ButtonPanel", nullptr);
   top_layout->AddWidget(button_panel_, Side::kLeft, 108);
-  stop_button_ = GlyphButton(button_panel_, "StopButton", "GB_STOP_BITMAP", 24,
-                             QStringLiteral("Stop the search (Esc)"),
-                             &kPanelGrey);
+  stop_button_ =
+      GlyphButton(button_panel_, "StopButton", "GB_STOP_BITMAP", 24,
+                  QStringLiteral("Stop the search (Esc)"), &kPanelGrey);
   stop_button_->setGeometry(50, 13, 32, 32);
-  search_button_ = GlyphButton(button_panel_, "SearchButton",
-                               "GB_CONNECT_BITMAP", 24,
-                               QStringLiteral("Search (Enter)"), &kPanelGrey);
+  search_button_ =
+      GlyphButton(button_panel_, "SearchButton", "GB_CONNECT_BITMAP", 24,
+                  QStringLiteral("Search (Enter)"), &kPanelGrey);
   search_button_->setGeometry(2, 5, 32, 32);
   options_button_ =
       GlyphButton(button_panel_, "OptionsButton", "GB_OPTION_BITMAP", 24,
@@ -220,9 +219,8 @@ void MainWindow::BuildControls() {
   tool_panel_ = Panel(bottom_panel_, "ToolPanel", &kToolGrey);
   bottom_layout->AddWidget(tool_panel_, Side::kClient);
   auto* tool_layout = new DockLayout(tool_panel_, 2);
-  new_button_ =
-      GlyphButton(tool_panel_, "BitBtn1", "GRB_NEW_BITMAP", 12,
-                  QStringLiteral("New catalogue (Ctrl+N)"), nullptr);
+  new_button_ = GlyphButton(tool_panel_, "BitBtn1", "GRB_NEW_BITMAP", 12,
+                            QStringLiteral("New catalogue (Ctrl+N)"), nullptr);
   tool_layout->AddWidget(new_button_, Side::kLeft, 20);
   open_button_ =
       GlyphButton(tool_panel_, "BitBtn2", "GRB_OPEN_BITMAP", 12,

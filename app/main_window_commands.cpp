@@ -167,8 +167,7 @@ QString MainWindow::RunCatalogueDialog(bool save,
   const QString filter = QLatin1String(kCatalogueFilter);
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave
                              : QFileDialog::AcceptOpen);
-  dialog->setFileMode(save ? QFileDialog::AnyFile
-                           : QFileDialog::ExistingFile);
+  dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog->setWindowTitle(save ? QStringLiteral("Specify name of the catalogue")
                               : QStringLiteral("Select the catalogue"));
   dialog->setNameFilters({filter});

@@ -50,8 +50,7 @@ bool SingleInstance::Start() {
   QLocalServer::removeServer(socket_path_);
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_, &QLocalServer::newConnection, this,
-          &SingleInstance::Accept);
+  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::Accept);
   // Failing to listen (an unusable folder) must not stop the program.
   server_->listen(socket_path_);
   return true;
