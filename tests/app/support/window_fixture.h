@@ -18,15 +18,16 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "platform/data_protection.h"
+#include "support/qt_printers.h"
 
 namespace albumhound::testing {
 
 // Runs `act` on the first modal dialog of type T that opens, looking every
-// few milliseconds for at most `seconds`. Returns at once; `act` runs from
-// the event loop of whatever shows the dialog.
+// few milliseconds for at most `seconds` or until `scope` goes. Returns at
+// once; `act` runs from the event loop of whatever shows the dialog.
 template <typename T>
-void OnModal(std::function<void(T*)> act, int seconds = 20) {
-  auto* timer = new QTimer;
+void OnModal(QObject* scope, std::function<void(T*)> act, int seconds = 20) {
+  auto* timer = new QTimer(scope);
   auto deadline = std::make_shared<QDeadlineTimer>(seconds * 1000);
   QObject::connect(timer, &QTimer::timeout, [timer, act, deadline] {
     if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
@@ -64,11 +65,18 @@ class WindowTest : public ::testing::Test {
     state_.platform.protection = protection_.get();
   }
   void TearDown() override {
+    scope_.reset();
     window_.reset();
     // Nothing a test opened may outlive it.
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (w->isModal()) w->close();
     }
+  }
+
+  // Runs `act` on the next modal dialog of type T during this test.
+  template <typename T>
+  void OnModal(std::function<void(T*)> act) {
+    testing::OnModal<T>(scope_.get(), std::move(act));
   }
 
   QString Path(const QString& name) const { return dir_.filePath(name); }
@@ -103,6 +111,7 @@ class WindowTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  std::unique_ptr<QObject> scope_ = std::make_unique<QObject>();
   std::unique_ptr<SodiumDataProtection> protection_;
   AppState state_;
   std::unique_ptr<MainWindow> window_;
