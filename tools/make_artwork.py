@@ -164,12 +164,20 @@ def person(c, s, skin=(230, 170, 120), shirt=(40, 90, 200)):
     c.circle(s * 0.5, s * 0.32, s * 0.22, skin)
 
 
-def disc(c, s, body=(90, 90, 110), shine=(200, 205, 225), hole=None):
+def disc(c, s, hole=WHITE):
+    """A compact disc: a silver face with a coloured sheen, the clear ring
+    round the hole, and the hole showing the ground."""
     m = s / 2.0
-    c.circle(m, m, s * 0.48, body)
-    c.ring(m, m, s * 0.40, s * 0.30, shine)
-    c.circle(m, m, s * 0.18, (235, 70, 60))
-    c.circle(m, m, s * 0.07, hole if hole else WHITE)
+    c.circle(m, m, s * 0.48, (70, 75, 95))
+    c.circle(m, m, s * 0.42, (196, 202, 214))
+    wedge = s * 0.42
+    for start, colour in ((-2.4, (238, 240, 246)), (0.75, (150, 170, 225))):
+        points = [(m, m)] + [
+            (m + wedge * math.cos(start + i * 0.12),
+             m + wedge * math.sin(start + i * 0.12)) for i in range(8)]
+        c.polygon(points, colour)
+    c.circle(m, m, s * 0.20, (120, 125, 145))
+    c.circle(m, m, s * 0.10, hole)
 
 
 def note(c, s, colour=(30, 30, 160)):
@@ -257,33 +265,32 @@ def tree_strip():
     strip = Canvas(60, 10, WHITE)
     for variant, ground in enumerate((WHITE, TREE_GREY)):
         # The disc's hole shows the ground it lies on.
-        pictures = [person, lambda c, s: disc(c, s, hole=ground), note]
+        pictures = [person, lambda c, s: disc(c, s, ground), note]
         for i, picture in enumerate(pictures):
             strip.blit(square(10, ground, picture), (variant * 3 + i) * 10, 0)
     return strip
 
 
 def icon(size):
+    """The program's icon: a disc under a magnifying glass, on transparency."""
     c = Canvas(size, size, (0, 0, 0, 0), alpha=True)
     s = size
-    m = s * 0.42
-    c.circle(m, m, s * 0.40, (60, 60, 80, 255))
-    c.ring(m, m, s * 0.33, s * 0.22, (205, 210, 230, 255))
-    c.circle(m, m, s * 0.14, (235, 70, 60, 255))
-    c.circle(m, m, s * 0.05, (250, 250, 250, 255))
-    c.line(s * 0.66, s * 0.66, s * 0.94, s * 0.94, s * 0.14,
-           (120, 80, 40, 255))
-    c.ring(s * 0.62, s * 0.62, s * 0.20, s * 0.15, (20, 20, 20, 255))
+    face = Canvas(int(s * 0.84), int(s * 0.84), (0, 0, 0, 0), alpha=True)
+    disc(face, face.width, hole=(0, 0, 0, 0))
+    c.blit(face, int(s * 0.0), int(s * 0.0))
+    c.line(s * 0.70, s * 0.70, s * 0.94, s * 0.94, s * 0.13,
+           (110, 70, 35, 255))
+    c.circle(s * 0.60, s * 0.60, s * 0.20, (20, 20, 20, 255))
+    c.circle(s * 0.60, s * 0.60, s * 0.15, (170, 210, 240, 200))
     return c
 
 
 def logo():
-    c = Canvas(90, 105, (255, 255, 255))
-    # A hound's head above a disc: the program's name in a picture.
-    c.circle(45, 66, 34, (60, 60, 80))
-    c.ring(45, 66, 28, 18, (205, 210, 230))
-    c.circle(45, 66, 11, (235, 70, 60))
-    c.circle(45, 66, 4, (255, 255, 255))
+    """The about box's picture: a hound's head above a disc, and a note."""
+    c = Canvas(90, 105, WHITE)
+    face = Canvas(70, 70, WHITE)
+    disc(face, 70)
+    c.blit(face, 10, 32)
     brown = (150, 100, 55)
     dark = (95, 60, 30)
     c.ellipse(45, 24, 17, 15, brown)               # head
@@ -293,9 +300,9 @@ def logo():
     c.circle(45, 31, 3, INK)                        # nose
     c.circle(38, 20, 2.2, INK)                      # eyes
     c.circle(52, 20, 2.2, INK)
-    c.ellipse(74, 96, 6, 4, (30, 30, 160), angle=-0.4)
-    c.line(79, 96, 79, 78, 2.5, (30, 30, 160))
-    c.polygon([(79, 77), (87, 83), (87, 87), (79, 82)], (30, 30, 160))
+    c.ellipse(76, 97, 6, 4, (30, 30, 160), angle=-0.4)
+    c.line(81, 97, 81, 79, 2.5, (30, 30, 160))
+    c.polygon([(81, 78), (89, 84), (89, 88), (81, 83)], (30, 30, 160))
     return c
 
 
@@ -308,7 +315,7 @@ def main():
         "FORM1_IMAGETREE": tree_strip(),
         "GB_STOP_BITMAP": square(24, BUTTON_GROUND, stop_sign),
         "GB_CONNECT_BITMAP": square(
-            24, BUTTON_GROUND, lambda c, s: disc(c, s, hole=BUTTON_GROUND)),
+            24, BUTTON_GROUND, lambda c, s: disc(c, s, BUTTON_GROUND)),
         "GB_OPTION_BITMAP": square(24, BUTTON_GROUND, gear),
         "GB_INFO_BITMAP": square(24, BUTTON_GROUND, info),
         "GRB_NEW_BITMAP": square(12, TOOL_GROUND, new_sheet),

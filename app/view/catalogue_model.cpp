@@ -116,11 +116,16 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const {
 
 QVariant CatalogueModel::headerData(int section, Qt::Orientation orientation,
                                     int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-      section >= kColumnCount) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) {
     return QVariant();
   }
-  return captions_[section];
+  if (role == Qt::DisplayRole) return captions_[section];
+  // Every caption keeps to the left, as the header always had it.
+  if (role == Qt::TextAlignmentRole) {
+    // As an int: that is how the header view reads it.
+    return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  return QVariant();
 }
 
 Qt::ItemFlags CatalogueModel::flags(const QModelIndex& index) const {

@@ -13,9 +13,12 @@ namespace albumhound {
 
 FocusedColumnFilter::FocusedColumnFilter(QAbstractItemView* view,
                                          CellDelegate* delegate)
-    : QObject(view), view_(view), delegate_(delegate) {
+    : QObject(view),
+      view_(view),
+      viewport_(view->viewport()),
+      delegate_(delegate) {
   view_->installEventFilter(this);
-  view_->viewport()->installEventFilter(this);
+  viewport_->installEventFilter(this);
 }
 
 bool FocusedColumnFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -28,8 +31,8 @@ bool FocusedColumnFilter::eventFilter(QObject* watched, QEvent* event) {
       Focus(delegate_->FocusedColumn() + step);
       return true;
     }
-  } else if (watched == view_->viewport() &&
-             event->type() == QEvent::MouseButtonRelease) {
+  } else if (event->type() == QEvent::MouseButtonRelease &&
+             watched == viewport_) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QModelIndex tapped = view_->indexAt(mouse->position().toPoint());
     if (tapped.isValid()) Focus(tapped.column());

@@ -5,6 +5,7 @@
 
 class QAbstractItemView;
 class QEvent;
+class QWidget;
 
 namespace albumhound {
 
@@ -16,7 +17,8 @@ class CellDelegate;
 // own selection change is done, so a tap on another row focuses the tapped
 // cell even though a selection change resets the column to 0.
 //
-// Installs itself on the view and its viewport; parented to the view.
+// Installs itself on the view and its viewport (the one the view has now);
+// parented to the view.
 class FocusedColumnFilter : public QObject {
   Q_OBJECT
 
@@ -30,6 +32,9 @@ class FocusedColumnFilter : public QObject {
   void Focus(int column);
 
   QAbstractItemView* view_;
+  // Kept, not asked for: the filter also sees the events of a view being
+  // destroyed, when the view can no longer answer.
+  QWidget* viewport_;
   CellDelegate* delegate_;
 };
 

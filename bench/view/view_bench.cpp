@@ -24,6 +24,7 @@
 #include "app/view/cell_delegate.h"
 #include "app/view/focused_column_filter.h"
 #include "app/view/tree_images.h"
+#include "app/view/view_setup.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 
@@ -73,10 +74,7 @@ struct Window {
 
   Window() {
     view.setModel(&model);
-    view.setItemDelegate(&delegate);
-    view.setUniformRowHeights(true);
-    view.setIndentation(5);
-    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    SetUpCatalogueView(&view, &delegate);
     new CatalogueViewSync(&view, &model);
     new FocusedColumnFilter(&view, &delegate);
     view.header()->resizeSection(0, 128);
@@ -271,6 +269,53 @@ BENCHMARK(BM_ClearInView)
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
+
+// A search filling the window: 100,000 nodes announced one by one (no
+// batch), then laid out and painted once, against the same nodes added to a
+// bare tree. No target: this is the model's cost per node; what a repaint
+// costs each turn of the event loop is BM_PaintView.
+void BM_FillInView(benchmark::State& state) {
+  Window window;
+  CatalogueTree bare;
+  Compare(
+      state,
+      [&] {
+        const double seconds = SecondsOf([&] {
+          for (int artist = 0; artist < kArtists; ++artist) {
+            Fill(window.tree, 1);
+          }
+          window.Show();
+        });
+        window.tree.ClearAll();
+        SettleHeap();
+        window.Show();
+        return seconds;
+      },
+      [&] {
+        const double seconds = SecondsOf([&] {
+          for (int artist = 0; artist < kArtists; ++artist) Fill(bare, 1);
+        });
+        bare.ClearAll();
+        SettleHeap();
+        return seconds;
+      });
+}
+BENCHMARK(BM_FillInView)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
+// One repaint of the window's view, full of rows: what each turn of the
+// event loop costs while a search fills the view.
+void BM_PaintView(benchmark::State& state) {
+  Window window;
+  Fill(window.tree, 100);
+  window.Browse();
+  for (auto _ : state) window.view.viewport()->repaint();
+  state.counters["rows_shown"] = window.view.viewport()->height() /
+                                 std::max(1, window.view.sizeHintForRow(0));
+}
+BENCHMARK(BM_PaintView)->Unit(benchmark::kMicrosecond);
 
 // Resident memory of this process in bytes.
 double ResidentBytes() {

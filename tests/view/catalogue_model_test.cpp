@@ -182,6 +182,9 @@ TEST_F(CatalogueModelTest, HeaderCaptions) {
   EXPECT_EQ(model_->headerData(1, Qt::Horizontal).toString(),
             QStringLiteral("№"));
   EXPECT_FALSE(model_->headerData(4, Qt::Horizontal).isValid());
+  EXPECT_EQ(
+      model_->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+      int(Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 TEST_F(CatalogueModelTest, DeletionRemovesOneRowAndMovesLaterRows) {
@@ -316,6 +319,22 @@ TEST_F(CatalogueModelTest, BatchGathersTheReordersOfASort) {
   EXPECT_THAT(recorder_->events,
               ElementsAre("layout", "remove Alpha 0-0", "layout"));
   EXPECT_EQ(model_->NodeAt(t1), t1_);
+  // Nodes held back while a layout change is gathered: that change ends
+  // before they show, and a new one takes the reorder of the top level.
+  recorder_->events.clear();
+  {
+    CatalogueModel::Batch batch(*model_);
+    tree_.Select(b2_);
+    tree_.SetExpanded(b2_, true);
+    tree_.HeaderClick(kYearNumber);  // t1, t2, t10
+    Add(tree_, nullptr, QStringLiteral("Aardvark"));
+    tree_.Select(nullptr);
+    tree_.HeaderClick(kName);  // Aardvark first; t1, t10, t2
+  }
+  EXPECT_THAT(recorder_->events,
+              ElementsAre("layout", "insert root 3-3", "layout"));
+  EXPECT_EQ(alpha.row(), 1);
+  EXPECT_EQ(t1.row(), 0);
 }
 
 TEST(CatalogueModelStart, ShowsWhatTheTreeHoldsAndDetachesWhenGone) {

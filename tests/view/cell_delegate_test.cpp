@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include "app/view/catalogue_view_sync.h"
 #include "app/view/focused_column_filter.h"
 #include "app/view/tree_images.h"
+#include "app/view/view_setup.h"
 
 namespace albumhound {
 namespace {
@@ -30,8 +35,10 @@ bool IsInk(QRgb pixel) { return qGray(pixel) < 100; }
 class CellDelegateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    artist_ =
-        tree_.AddNode(nullptr, {QStringLiteral("WWWW"), {}, {}, {}}, "WWWW");
+    artist_ = tree_.AddNode(
+        nullptr,
+        {QStringLiteral("WWWW"), {}, QStringLiteral("1234567890123"), {}},
+        "WWWW");
     album_ = tree_.AddNode(artist_,
                            {QStringLiteral("Album"), QStringLiteral("1999"),
                             QStringLiteral("42:00"), QStringLiteral("rock")},
@@ -45,9 +52,7 @@ class CellDelegateTest : public ::testing::Test {
         "Track");
     view_.setModel(&model_);
     sync_ = new CatalogueViewSync(&view_, &model_);
-    view_.setItemDelegate(&delegate_);
-    view_.setIndentation(5);
-    view_.setUniformRowHeights(true);
+    SetUpCatalogueView(&view_, &delegate_);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(10);
     view_.setFont(font);
@@ -151,14 +156,36 @@ TEST_F(CellDelegateTest, SelectedRowHasOneGreyCellAndTheGreyGroundImage) {
   EXPECT_NE(ImageOn(5, kWhite), ImageOn(2, kWhite));
 }
 
+// The selection shows in the cells only: the indentation left of the
+// selected row keeps the view's ground, not the style's highlight.
+TEST_F(CellDelegateTest, IndentationOfTheSelectedRowIsNotHighlighted) {
+  Select(track_);
+  const QImage image = Grab();
+  const QRect cell = Cell(track_, 0);
+  ASSERT_GT(cell.left(), 0);
+  const QRgb highlight =
+      QApplication::palette().color(QPalette::Highlight).rgb();
+  const QRgb base = view_.palette().color(QPalette::Base).rgb();
+  ASSERT_NE(highlight, base);
+  int highlighted = 0;
+  for (int x = 0; x < cell.left(); ++x) {
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      if (image.pixel(x, y) == highlight) ++highlighted;
+    }
+  }
+  EXPECT_EQ(highlighted, 0);
+  EXPECT_EQ(image.pixel(0, cell.center().y()), base);
+}
+
 TEST_F(CellDelegateTest, TextOffsetsCentringAndClipping) {
   const QImage image = Grab();
   // Column 0: the image from left + 2, the text from left + 12.
   const QRect name = Cell(artist_, 0);
   EXPECT_EQ(image.pixel(name.left(), name.center().y()), kWhite);
   EXPECT_EQ(image.pixel(name.left() + 1, name.center().y()), kWhite);
-  // The same text drawn at x = 0 in the same font shows its side bearing.
-  QImage reference(name.size(), QImage::Format_RGB32);
+  // The text area matches the text drawn on its own from its left edge.
+  const QRect text_area = name.adjusted(12, 0, 0, 0);
+  QImage reference(text_area.size(), QImage::Format_RGB32);
   reference.fill(kWhite);
   {
     QPainter painter(&reference);
@@ -167,10 +194,7 @@ TEST_F(CellDelegateTest, TextOffsetsCentringAndClipping) {
     painter.drawText(reference.rect(), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("WWWW"));
   }
-  const int bearing = InkColumns(reference, reference.rect()).first;
-  ASSERT_GE(bearing, 0);
-  EXPECT_EQ(InkColumns(image, name.adjusted(12, 0, 0, 0)).first,
-            name.left() + 12 + bearing);
+  EXPECT_EQ(image.copy(text_area), reference);
   EXPECT_EQ(ImageAt(image, name), ImageOn(0, kWhite));
   // Columns 1 to 3 centre their text.
   for (int column = 1; column < 4; ++column) {
@@ -196,7 +220,8 @@ TEST_F(CellDelegateTest, TextOffsetsCentringAndClipping) {
   // white, and the long number fills its cell to both edges.
   EXPECT_EQ(CountOtherGround(image, Cell(track_, 2), kWhite), 0);
   EXPECT_EQ(CountOtherGround(image, Cell(artist_, 1), kWhite), 0);
-  const QRect number = Cell(track_, 1);
+  EXPECT_EQ(CountOtherGround(image, Cell(artist_, 3), kWhite), 0);
+  const QRect number = Cell(artist_, 2);
   const auto [left, right] = InkColumns(image, number);
   EXPECT_LE(left, number.left() + 1);
   EXPECT_GE(right, number.right() - 1);
@@ -233,6 +258,41 @@ TEST_F(CellDelegateTest, KeysAndTapsMoveTheFocusedColumn) {
   // Selecting by the tree resets it as ShowSelectedName does.
   Select(artist_);
   EXPECT_EQ(delegate_.FocusedColumn(), 0);
+}
+
+// Whatever view calls it: the cell's rectangle is filled whole and nothing
+// is drawn outside it, however long the text.
+TEST(CellDelegatePaint, DrawsInsideItsCellOnly) {
+  CatalogueTree tree;
+  const QString long_text = QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMM");
+  CatalogueNode* node =
+      tree.AddNode(nullptr, {long_text, long_text, long_text, long_text}, "M");
+  CatalogueModel model(tree);
+  tree.Select(node);
+  CellDelegate delegate;
+  const QRgb outside = qRgb(10, 200, 10);
+  // A normal cell, and one smaller than the tree image.
+  for (const QRect cell : {QRect(60, 8, 40, 14), QRect(60, 8, 6, 6)}) {
+    for (int column = 0; column < 4; ++column) {
+      QImage image(200, 30, QImage::Format_RGB32);
+      image.fill(outside);
+      {
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = cell;
+        option.state = QStyle::State_Enabled | QStyle::State_Selected;
+        option.font.setPixelSize(12);
+        delegate.paint(&painter, option, model.IndexOf(node, column));
+      }
+      int wrong = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if ((image.pixel(x, y) == outside) == cell.contains(x, y)) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << column << " in " << cell.width();
+    }
+  }
 }
 
 TEST_F(CellDelegateTest, RowsFitTheImageAndTheFont) {
