@@ -28,6 +28,7 @@
 #include "app/view/cell_delegate.h"
 #include "app/view/focused_column_filter.h"
 #include "app/view/tree_images.h"
+#include "app/view/view_setup.h"
 #include "common/code_page.h"
 #include "platform/data_protection.h"
 #include "search/curl_page_fetcher.h"
@@ -244,18 +245,14 @@ void MainWindow::BuildControls() {
   tree_view_->setObjectName(QStringLiteral("CatalogueTree"));
   tree_view_->setFrameShape(QFrame::NoFrame);
   tree_view_->setModel(model_.get());
-  tree_view_->setSelectionMode(QAbstractItemView::SingleSelection);
-  tree_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   tree_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tree_view_->setUniformRowHeights(true);
-  tree_view_->setIndentation(5);
   tree_view_->setRootIsDecorated(false);
   tree_view_->setExpandsOnDoubleClick(false);
   tree_view_->setSortingEnabled(false);
   tree_view_->setAllColumnsShowFocus(true);
   tree_view_->setContextMenuPolicy(Qt::CustomContextMenu);
   delegate_ = new CellDelegate(tree_view_);
-  tree_view_->setItemDelegate(delegate_);
+  SetUpCatalogueView(tree_view_, delegate_);
   new FocusedColumnFilter(tree_view_, delegate_);
   sync_ = new CatalogueViewSync(tree_view_, model_.get());
   form_layout->AddWidget(tree_view_, Side::kClient);
