@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need.
 # Does nothing when they are all present; otherwise runs apt-get as root.
+# Packages named as arguments are needed as well (tools/screenshots.sh).
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   qt6-base-dev libcurl4-openssl-dev zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3 curl
   xvfb xauth
+  "$@"
 )
 
 missing=()
