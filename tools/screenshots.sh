@@ -37,7 +37,7 @@ port=$(head -n 1 "$work/port")
 [[ -n "$port" ]] || { echo "screenshots: the test server gave no port" >&2; exit 1; }
 
 # A portable copy in a folder of its own: its settings file lies beside it.
-cp build/app/albumhound "$work/albumhound"
+cp build/albumhound "$work/albumhound"
 mkdir -m 700 "$work/run"
 write_settings() {
   printf '%s\r\n' Filter=0 MaxAlbumCheck=1 MaxAlbum=20 DefaultConnect=0 \
