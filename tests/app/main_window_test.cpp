@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,6 +282,47 @@ TEST_F(MainWindowTest, StopOnlySetsTheFlag) {
   EXPECT_TRUE(state_.StopRequested.load());
   EXPECT_FALSE(Find<QPushButton>("StopButton")->isVisible());
   EXPECT_TRUE(Find<QLabel>("StatusLabel")->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace albumhound::testing
+
+namespace albumhound::testing {
+namespace {
+
+TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
+  MainWindow& w = Window();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QWidget* focus = Find<QComboBox>("SearchBox");
+  w.Tree().AddNode(nullptr, {QStringLiteral("Artist"), {}, {}, {}}, "Artist");
+
+  QString title;
+  OnModal<QFileDialog>([&](QFileDialog* d) {
+    title = d->windowTitle();
+    d->reject();
+  });
+  QTest::keyClick(focus, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(title, QStringLiteral("Select the catalogue"));
+  // The closed dialog leaves no window active on this platform.
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+  OnModal<QFileDialog>([&](QFileDialog* d) {
+    title = d->windowTitle();
+    d->reject();
+  });
+  QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(title, QStringLiteral("Specify name of the catalogue"));
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+  QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>("FindBox"));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(w.Tree().NodeCount(), 0);
 }
 
 }  // namespace
