@@ -290,11 +290,22 @@ TEST_F(MainWindowTest, StopOnlySetsTheFlag) {
 namespace albumhound::testing {
 namespace {
 
+// Makes `w` the active window once no dialog is left, so that it gets the
+// keys.
+bool Activate(QWidget& w) {
+  return WaitFor(
+      [&] {
+        if (QApplication::activeModalWidget() != nullptr) return false;
+        if (QApplication::activeWindow() != &w) w.activateWindow();
+        return QApplication::activeWindow() == &w;
+      },
+      5000);
+}
+
 TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
   MainWindow& w = Window();
   w.show();
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(Activate(w));
   QWidget* focus = Find<QComboBox>("SearchBox");
   w.Tree().AddNode(nullptr, {QStringLiteral("Artist"), {}, {}, {}}, "Artist");
 
@@ -306,8 +317,7 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
   QTest::keyClick(focus, Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(title, QStringLiteral("Select the catalogue"));
   // The closed dialog leaves no window active on this platform.
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(Activate(w));
 
   OnModal<QFileDialog>([&](QFileDialog* d) {
     title = d->windowTitle();
@@ -315,8 +325,7 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
   });
   QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(title, QStringLiteral("Specify name of the catalogue"));
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(Activate(w));
 
   QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>("FindBox"));
