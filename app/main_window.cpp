@@ -249,7 +249,6 @@ void MainWindow::BuildControls() {
   tree_view_->setRootIsDecorated(false);
   tree_view_->setExpandsOnDoubleClick(false);
   tree_view_->setSortingEnabled(false);
-  tree_view_->setAllColumnsShowFocus(true);
   tree_view_->setContextMenuPolicy(Qt::CustomContextMenu);
   delegate_ = new CellDelegate(tree_view_);
   SetUpCatalogueView(tree_view_, delegate_);
