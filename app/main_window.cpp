@@ -39,6 +39,8 @@ namespace {
 
 using Side = DockLayout::Side;
 
+constexpr int kSearchBoxHeight = 14;
+
 // Font heights of the design are pixel heights.
 QFont PixelFont(const QFont& base, int pixels) {
   QFont font = base;
@@ -173,7 +175,11 @@ void MainWindow::BuildControls() {
   search_box_->addItem(QString());
   search_box_->setCurrentIndex(0);
   search_box_->setToolTip(QStringLiteral("Search words"));
-  query_layout->AddWidget(search_box_, Side::kTop, 14);
+  // A combo box is as tall as its font needs, as on the handheld, where the
+  // system sized it by its font whatever height the form gave.
+  query_layout->AddWidget(
+      search_box_, Side::kTop,
+      std::max(kSearchBoxHeight, search_box_->minimumSizeHint().height()));
   history_ = ComboHistoryList(search_box_);
 
   mode_panel_ = Panel(query_panel_, "ModePanel", nullptr);

@@ -78,7 +78,14 @@ TEST_F(MainWindowTest, ControlsAreDockedAsTheFormLaidThemOut) {
   EXPECT_EQ(at("TopPanel"), QRect(0, 0, 240, 42));
   EXPECT_EQ(at("ButtonPanel"), QRect(0, 0, 108, 42));
   EXPECT_EQ(at("QueryPanel"), QRect(108, 0, 132, 42));
-  EXPECT_EQ(at("SearchBox"), QRect(110, 2, 128, 14));
+  // At least 14 high, as tall as its 12-pixel font needs.
+  const QRect search_box = at("SearchBox");
+  EXPECT_EQ(search_box.topLeft(), QPoint(110, 2));
+  EXPECT_EQ(search_box.width(), 128);
+  EXPECT_GE(search_box.height(), 14);
+  EXPECT_GE(search_box.height(),
+            QFontMetrics(Find<QComboBox>("SearchBox")->font()).height());
+  EXPECT_EQ(at("ModePanel").top(), search_box.bottom() + 1);
   EXPECT_EQ(at("BottomPanel"), QRect(0, 280, 240, 40));
   // Inside the one-pixel edge of the bottom panel.
   EXPECT_EQ(at("StatusStrip"), QRect(1, 305, 238, 14));
