@@ -285,6 +285,10 @@ void MainWindow::BuildControls() {
   column_header_->resizeSection(3, 30);
   column_widths_ = std::make_unique<HeaderColumnWidths>(column_header_);
   tree_view_->installEventFilter(this);
+  // Tap-and-hold (a long press of a finger or the mouse) asks for the
+  // tree's menu, as on the handheld.
+  tree_view_->viewport()->grabGesture(Qt::TapAndHoldGesture);
+  tree_view_->viewport()->installEventFilter(this);
 
   resize(kWidth, kHeight);
 }

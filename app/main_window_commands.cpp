@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGesture>
+#include <QGestureEvent>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -239,6 +241,18 @@ void MainWindow::RaiseWindow() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tree_view_ && event->type() == QEvent::Resize) {
     FitNameColumn();
+  } else if (watched == tree_view_->viewport() &&
+             event->type() == QEvent::Gesture) {
+    auto* gestures = static_cast<QGestureEvent*>(event);
+    if (auto* hold = static_cast<QTapAndHoldGesture*>(
+            gestures->gesture(Qt::TapAndHoldGesture))) {
+      gestures->accept(hold);
+      if (hold->state() == Qt::GestureFinished) {
+        ShowTreeMenu(
+            tree_view_->viewport()->mapFromGlobal(hold->position().toPoint()));
+      }
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -285,3 +285,20 @@ TEST_F(TreeCommandsTest, SelectedRowIsDrawnWithItsGreyFocusedCell) {
 
 }  // namespace
 }  // namespace albumhound::testing
+
+namespace albumhound::testing {
+namespace {
+
+TEST_F(TreeCommandsTest, HoldingThePointerOpensTheTreeMenu) {
+  const QPoint row = RowRect(apple_).center();
+  QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, row);
+  const bool shown =
+      WaitFor([&] { return Window().TreeMenu()->isVisible(); }, 3000);
+  QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, row);
+  EXPECT_EQ(Window().Tree().Selected(), apple_);
+  EXPECT_TRUE(shown);
+  Window().TreeMenu()->close();
+}
+
+}  // namespace
+}  // namespace albumhound::testing
