@@ -123,6 +123,8 @@ class MainWindow : public QWidget, public SearchWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Arrow keys that the focused control leaves alone move the focus.
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -343,3 +343,30 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
 
 }  // namespace
 }  // namespace albumhound::testing
+
+namespace albumhound::testing {
+namespace {
+
+TEST_F(MainWindowTest, ArrowKeysMoveTheFocusBetweenButtons) {
+  MainWindow& w = Window();
+  w.show();
+  ASSERT_TRUE(Activate(w));
+  auto* search = Find<QPushButton>("SearchButton");
+  search->setFocus();
+  QTest::keyClick(search, Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>("OptionsButton"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>("InfoButton"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>("OptionsButton"));
+  // The find box keeps Left and Right for its text.
+  auto* find = Find<QLineEdit>("FindBox");
+  find->setFocus();
+  find->setText(QStringLiteral("ab"));
+  QTest::keyClick(find, Qt::Key_Left);
+  EXPECT_EQ(QApplication::focusWidget(), find);
+  EXPECT_EQ(find->cursorPosition(), 1);
+}
+
+}  // namespace
+}  // namespace albumhound::testing
