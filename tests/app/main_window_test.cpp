@@ -16,6 +16,7 @@
 #include "app/encoding_menu.h"
 #include "app/view/catalogue_model.h"
 #include "catalogue/catalogue_file.h"
+#include "common/code_page.h"
 #include "support/window_fixture.h"
 
 namespace albumhound::testing {
@@ -367,6 +368,45 @@ TEST_F(MainWindowTest, ArrowKeysMoveTheFocusBetweenButtons) {
   EXPECT_EQ(QApplication::focusWidget(), find);
   EXPECT_EQ(find->cursorPosition(), 1);
 }
+
+}  // namespace
+}  // namespace albumhound::testing
+
+namespace albumhound::testing {
+namespace {
+
+class CaptionCodePageTest : public WindowTest,
+                            public ::testing::WithParamInterface<const char*> {
+ protected:
+  void TearDown() override {
+    WindowTest::TearDown();
+    SetCodePageForTesting(QByteArray());
+  }
+};
+
+TEST_P(CaptionCodePageTest, RussianCaptionsReadRightUnderAnySystemCodePage) {
+  SetCodePageForTesting(GetParam());
+  Window();
+  EXPECT_EQ(Find<QRadioButton>("ArtistRadio")->text(),
+            QStringLiteral("Артист"));
+  EXPECT_EQ(Find<QRadioButton>("AlbumRadio")->text(), QStringLiteral("Альбом"));
+  EXPECT_EQ(Window().Model().headerData(1, Qt::Horizontal).toString(),
+            QStringLiteral("№"));
+  EXPECT_EQ(Window().Model().headerData(3, Qt::Horizontal).toString(),
+            QStringLiteral("Жанр"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, CaptionCodePageTest,
+                         ::testing::Values("UTF-8", "windows-1251",
+                                           "windows-1252", "ISO-8859-1"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (!isalnum(static_cast<unsigned char>(c)))
+                               c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace albumhound::testing
