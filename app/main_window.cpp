@@ -204,6 +204,8 @@ void MainWindow::BuildControls() {
   status_label_ = new QLabel(status_strip_);
   status_label_->setObjectName(QStringLiteral("StatusLabel"));
   status_label_->setFont(PixelFont(font(), 11));
+  // Names from the result pages are shown as text, never as markup.
+  status_label_->setTextFormat(Qt::PlainText);
   status_layout->AddWidget(status_label_, Side::kRight, 163);
   progress_bar_ = new QProgressBar(status_strip_);
   progress_bar_->setObjectName(QStringLiteral("ProgressBar"));

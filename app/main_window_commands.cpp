@@ -54,6 +54,16 @@ class DialUpRecorder : public ConnectionDialog {
   ConnectionDialog* dialog_;
 };
 
+// A modal message box over `window`. File names and messages are shown as
+// they are: a name that looks like markup is not rendered as such.
+int ShowMessage(QWidget* window, QMessageBox::Icon icon, const QString& text,
+                QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, window->windowTitle(), text, buttons, window);
+  box.setTextFormat(Qt::PlainText);
+  if (buttons & QMessageBox::No) box.setDefaultButton(QMessageBox::No);
+  return box.exec();
+}
+
 }  // namespace
 
 void MainWindow::ConnectCommands() {
@@ -201,11 +211,11 @@ void MainWindow::SaveCommand() {
   // The dialog asked about the name as typed; the name rule may have made
   // it another file, which must not be replaced unasked either.
   if (target != chosen && QFileInfo::exists(target)) {
-    const auto answer = QMessageBox::question(
-        this, windowTitle(),
+    const int answer = ShowMessage(
+        this, QMessageBox::Question,
         QFileInfo(target).fileName() +
             QStringLiteral(" already exists.\nDo you want to replace it?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
   }
   SaveCatalogueFile(target);
@@ -218,7 +228,7 @@ bool MainWindow::OpenCatalogueFile(const QString& file_name) {
     CatalogueModel::Batch batch(*model_);
     ok = LoadCatalogue(tree_, file_name, &error);
   }
-  if (!ok) QMessageBox::warning(this, windowTitle(), error);
+  if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
   return ok;
 }
 
@@ -228,7 +238,7 @@ bool MainWindow::SaveCatalogueFile(const QString& file_name) {
   options.code_page = state_.CodePage;
   options.temp_directory = state_.platform.temp_folder;
   const bool ok = SaveCatalogue(tree_, file_name, &error, options);
-  if (!ok) QMessageBox::warning(this, windowTitle(), error);
+  if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
   return ok;
 }
 

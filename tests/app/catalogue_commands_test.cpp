@@ -280,6 +280,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "bad.cqm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CatalogueCommandsTest, MessagesShowNamesAsTheyAre) {
+  AddSample(Window().Tree());
+  Qt::TextFormat format = Qt::RichText;
+  OnModal<QMessageBox>([&](QMessageBox* box) {
+    format = box->textFormat();
+    message_ = box->text();
+    box->reject();
+  });
+  EXPECT_FALSE(Window().OpenCatalogueFile(Path("<b>bold</b>.cqm")));
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_TRUE(message_.contains(QStringLiteral("<b>bold</b>.cqm")));
+}
+
 TEST_F(CatalogueCommandsTest, SaveErrorShowsTheMessage) {
   AddSample(Window().Tree());
   AnswerMessage(QMessageBox::Ok);

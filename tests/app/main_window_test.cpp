@@ -269,6 +269,14 @@ TEST_F(MainWindowTest, CloseHangsUpOnlyADialUpTheProgramStarted) {
   EXPECT_FALSE(ReadSettings().isEmpty());
 }
 
+TEST_F(MainWindowTest, StatusLineShowsMarkupAsText) {
+  MainWindow& w = Window();
+  w.SetStatusText(QStringLiteral("<img src=\"x.png\">Name"));
+  EXPECT_EQ(Find<QLabel>("StatusLabel")->textFormat(), Qt::PlainText);
+  EXPECT_EQ(Find<QLabel>("StatusLabel")->text(),
+            QStringLiteral("<img src=\"x.png\">Name"));
+}
+
 TEST_F(MainWindowTest, CursorsAreTheMainWindows) {
   MainWindow& w = Window();
   w.ShowWaitCursor();
