@@ -197,8 +197,7 @@ TEST_F(WindowSearchTest, CommandsBetweenAlbumsKeepTreeAndViewInStep) {
   StartServer({QStringLiteral("--block-delay"), QStringLiteral("0.005")},
               /*limit=*/false);
   QAbstractItemModelTester tester(
-      &Window().Model(),
-      QAbstractItemModelTester::FailureReportingMode::Warning);
+      &Window().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   int step = 0;
   Every(3, [&] {
     CatalogueTree& tree = Window().Tree();
