@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need.
 # Does nothing when they are all present; otherwise runs apt-get as root.
+# Packages named as arguments are needed as well (tools/screenshots.sh).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3 curl
   xvfb xauth
+  "$@"
 )
 
 missing=()
