@@ -18,9 +18,9 @@
 #include "search/curl_page_fetcher.h"
 #include "search/headless_search_window.h"
 #include "search/musicbrainz_query.h"
-#include "search/musicbrainz_search.h"
 #include "search/search_driver.h"
 #include "search/search_mode.h"
+#include "search/selected_search.h"
 #include "search/stop_flag.h"
 #include "settings/settings.h"
 
@@ -253,9 +253,7 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   interrupt_flag = &stop;
   std::signal(SIGINT, OnInterrupt);
   const SearchEnd end =
-      settings.Source == kSourceMusicBrainz
-          ? RunMusicBrainzSearch(window, fetcher, dialog, settings, stop)
-          : albumhound::RunSearch(window, fetcher, dialog, settings, stop);
+      RunSelectedSearch(window, fetcher, fetcher, dialog, settings, stop);
   std::signal(SIGINT, SIG_DFL);
   interrupt_flag = nullptr;
   out.flush();
