@@ -41,7 +41,7 @@ using Side = DockLayout::Side;
 
 constexpr int kSearchBoxHeight = 14;
 
-// Font heights of the design are pixel heights.
+// The form gives font heights in pixels.
 QFont PixelFont(const QFont& base, int pixels) {
   QFont font = base;
   font.setPixelSize(pixels);

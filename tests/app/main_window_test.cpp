@@ -277,6 +277,18 @@ TEST_F(MainWindowTest, StatusLineShowsMarkupAsText) {
             QStringLiteral("<img src=\"x.png\">Name"));
 }
 
+TEST_F(MainWindowTest, RaiseBringsBackAMinimizedWindow) {
+  MainWindow& w = Window();
+  w.showMinimized();
+  ASSERT_TRUE(w.isMinimized());
+  w.RaiseWindow();
+  EXPECT_FALSE(w.isMinimized());
+  EXPECT_TRUE(w.isVisible());
+  w.hide();
+  w.RaiseWindow();
+  EXPECT_TRUE(w.isVisible());
+}
+
 TEST_F(MainWindowTest, CursorsAreTheMainWindows) {
   MainWindow& w = Window();
   w.ShowWaitCursor();
