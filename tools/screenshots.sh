@@ -44,7 +44,7 @@ cp build/albumhound "$work/albumhound"
 mkdir -m 700 "$work/run"
 write_settings() {
   printf '%s\r\n' Filter=0 MaxAlbumCheck=1 MaxAlbum=20 DefaultConnect=0 \
-    "Proxi=127.0.0.1:$port" Font=Tahoma FontSize=11 Bold=0 \
+    "Proxi=127.0.0.1:$port" "Font=${font:-Tahoma}" FontSize=11 Bold=0 \
     ColWidth1=30 ColWidth2=36 ColWidth3=30 ComboCount=1 "item0=pink floyd" \
     >"$work/Albumhound.ini"
 }
@@ -100,7 +100,9 @@ dialog() {
   xdotool windowfocus --sync "$wid"
   "$@"
   local did
-  did=$(xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+  did=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" |
+    head -n 1)
+  [[ -n "$did" ]] || { echo "screenshots: no $title came up" >&2; exit 1; }
   sleep 0.7
   import -window "$did" "$out/$name.png"
   xdotool windowfocus --sync "$did" key Escape
@@ -109,6 +111,8 @@ dialog() {
 options() { xdotool mousemove --window "$wid" 52 20 click 1; }
 about() { xdotool mousemove --window "$wid" 86 20 click 1; }
 search() {
+  # Into the search box first: the buttons took the focus.
+  xdotool mousemove --window "$wid" 160 12 click 1
   xdotool type --delay 40 'pink floyd'
   xdotool key Return
 }
@@ -128,8 +132,9 @@ QT_SCALE_FACTOR=2 xvfb-run -a -s '-screen 0 640x800x24' \
   "$work/shoot.sh" "$work/albumhound" "$out_dir" "_2x"
 
 # The dialogs. Nothing listens on the proxy's port, so the search offers the
-# connection dialog, which lists the fake nmcli's connections.
-port=1
+# connection dialog, which lists the fake nmcli's connections. The face is
+# one that Xvfb's fonts offer, so that the picker shows it preset.
+port=1 font="DejaVu Sans"
 write_settings
 printf 'Office\nHome\nMobile broadband\n' >"$work/nmcli_list"
 PATH="$PWD/tests/data/fake_nmcli:$PATH" FAKE_NMCLI_LIST="$work/nmcli_list" \
