@@ -125,7 +125,10 @@ void MainWindow::SearchCommand() {
   // From here to the end of the run SearchText and Mode give these, so
   // that typing or a radio click during the run changes nothing of it.
   DialUpRecorder dialog(state_, connection_dialog_);
-  RunSearch(*this, *fetcher_, dialog, state_.Settings, state_.StopRequested);
+  // The options dialog can be used during the run; its limits and filter
+  // act from the next search on, the connection fields at the next page.
+  const Settings run_settings = state_.Settings;
+  RunSearch(*this, *fetcher_, dialog, run_settings, state_.StopRequested);
   searching_ = false;
   if (close_pending_) close();
 }

@@ -178,6 +178,38 @@ TEST_F(WindowDialogsTest, EachOptionsOpeningShowsTheCurrentSettings) {
   EXPECT_EQ(shown_proxy, QStringLiteral("second:3"));
 }
 
+TEST_F(WindowDialogsTest, FilterTickedDuringASearchActsFromTheNextOne) {
+  // The page comes slowly, so that the options can be opened meanwhile.
+  TestServerProcess server(
+      kServer, {QStringLiteral("--block-size"), QStringLiteral("256"),
+                QStringLiteral("--block-delay"), QStringLiteral("0.02")});
+  ASSERT_TRUE(server.ok()) << server.error().toStdString();
+  WriteSettings({"DefaultConnect=0", "Proxi=" + server.ProxyAddress(),
+                 "Filter=0", "MaxAlbumCheck=0"});
+  MainWindow& w = Window();
+  w.show();
+  bool ticked = false;
+  auto* timer = new QTimer(scope_.get());
+  QObject::connect(timer, &QTimer::timeout, [&] {
+    if (ticked || !w.IsSearching()) return;
+    ticked = true;
+    OnModal<OptionForm>([](OptionForm* form) {
+      Child<QCheckBox>(form, "Filtration")->setChecked(true);
+      Click(form, "Ok");
+    });
+    Click(&w, "OptionsButton");
+  });
+  timer->start(5);
+  // Two of its three albums have the same track times.
+  Search(QStringLiteral("echo twins"));
+  ASSERT_TRUE(ticked);
+  EXPECT_TRUE(state_.Settings.Filter);
+  EXPECT_EQ(w.Tree().CountAlbums(), 3);
+
+  Search(QStringLiteral("echo twins"));
+  EXPECT_EQ(w.Tree().CountAlbums(), 2);
+}
+
 TEST_F(WindowDialogsTest, InfoButtonOpensAFreshAboutDialogEachTime) {
   MainWindow& w = Window();
   w.show();
