@@ -77,7 +77,6 @@ class MainWindow : public QWidget, public SearchWindow {
   void SetConnectionDialog(ConnectionDialog* dialog) {
     connection_dialog_ = dialog;
   }
-  ConnectionDialog* ConnectionDialogInUse() const { return connection_dialog_; }
 
   // Commands.
   void SearchCommand();
