@@ -2,7 +2,6 @@
 #define ALBUMHOUND_APP_APP_STATE_H_
 
 #include <QString>
-#include <functional>
 
 #include "search/stop_flag.h"
 #include "settings/settings.h"
@@ -10,7 +9,9 @@
 namespace albumhound {
 
 class DataProtection;
+class DialUp;
 class MainWindow;
+class PhoneBook;
 
 // Where this copy of the program keeps its files, and the hooks into the
 // system, decided once at start-up. Tests point them at their own folders.
@@ -23,9 +24,11 @@ struct AppPlatform {
   QString temp_folder;
   // Protects the proxy password in the settings file; null: this user's key.
   DataProtection* protection = nullptr;
-  // Ends the dial-up connection that the program started; empty: nothing
-  // to end.
-  std::function<void()> hang_up;
+  // The dial-up entries and the dial-up program, kept for the whole run;
+  // null: NetworkManager's, owned by the window. The window hangs up at
+  // its close whatever this program brought up.
+  PhoneBook* phone_book = nullptr;
+  DialUp* dial_up = nullptr;
 };
 
 // The values that several parts of the program share, owned by start-up and

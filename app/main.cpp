@@ -5,7 +5,11 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The name titles the message boxes; the desktop file name lets Wayland
+  // and X11 desktops tie the windows to the installed entry.
   QApplication::setApplicationName(QStringLiteral("Albumhound"));
+  QGuiApplication::setDesktopFileName(
+      QStringLiteral("org.albumhound.Albumhound"));
   return albumhound::RunProgram(
       albumhound::DefaultPlatform(),
       albumhound::SingleInstance::DefaultSocketPath());

@@ -20,6 +20,7 @@
 
 #include "app/app_state.h"
 #include "app/captions.h"
+#include "app/dialogs/comm_form.h"
 #include "app/dock_layout.h"
 #include "app/encoding_menu.h"
 #include "app/header_column_widths.h"
@@ -31,6 +32,8 @@
 #include "app/view/view_setup.h"
 #include "common/code_page.h"
 #include "platform/data_protection.h"
+#include "platform/dial_up.h"
+#include "platform/phone_book.h"
 #include "search/curl_page_fetcher.h"
 #include "settings/settings_file.h"
 
@@ -96,6 +99,19 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
                                                  state.StopRequested)),
       history_(nullptr) {
   InitViewResources();
+  PhoneBook* phone_book = state.platform.phone_book;
+  if (phone_book == nullptr) {
+    own_phone_book_ = std::make_unique<NmcliPhoneBook>();
+    phone_book = own_phone_book_.get();
+  }
+  dial_up_ = state.platform.dial_up;
+  if (dial_up_ == nullptr) {
+    own_dial_up_ = std::make_unique<NmcliDialUp>();
+    dial_up_ = own_dial_up_.get();
+  }
+  comm_form_opener_ =
+      std::make_unique<CommFormOpener>(*phone_book, *dial_up_, this);
+  connection_dialog_ = comm_form_opener_.get();
   BuildControls();
   ConnectCommands();
   CreateStep();

@@ -29,9 +29,12 @@ struct AppState;
 class CatalogueModel;
 class CatalogueViewSync;
 class CellDelegate;
+class CommFormOpener;
 class CurlPageFetcher;
+class DialUp;
 class EncodingMenu;
 class HeaderColumnWidths;
+class PhoneBook;
 
 // Form1, the program's one window: the search strip at the top, the
 // catalogue tree with its column header, the file and find strip and the
@@ -69,7 +72,8 @@ class MainWindow : public QWidget, public SearchWindow {
   void ProcessOnePendingMessage() override;
 
   // The connection dialog a search offers when the first page does not
-  // come; not owned. Null (the default) offers none: no dial-up starts.
+  // come; not owned. By default the window's own, a fresh CommForm over the
+  // window for every offer; null offers none: no dial-up starts.
   void SetConnectionDialog(ConnectionDialog* dialog) {
     connection_dialog_ = dialog;
   }
@@ -78,6 +82,11 @@ class MainWindow : public QWidget, public SearchWindow {
   void SearchCommand();
   // Only sets StopRequested.
   void StopCommand();
+  // A fresh options dialog over the window; "Ok" applies the tree font at
+  // once.
+  void OptionsCommand();
+  // A fresh about dialog over the window.
+  void InfoCommand();
   void NewCommand();
   void OpenCommand();
   void SaveCommand();
@@ -118,7 +127,8 @@ class MainWindow : public QWidget, public SearchWindow {
   QMenu* TreeMenu() const { return tree_menu_; }
 
  signals:
-  // The close was accepted: the settings are written.
+  // The close was accepted: the settings are written, or the user was told
+  // why they could not be.
   void ShutDown();
 
  protected:
@@ -141,6 +151,11 @@ class MainWindow : public QWidget, public SearchWindow {
   CatalogueTree tree_;
   std::unique_ptr<CatalogueModel> model_;
   std::unique_ptr<CurlPageFetcher> fetcher_;
+  // NetworkManager's phone book and dial-up, unless start-up brought others.
+  std::unique_ptr<PhoneBook> own_phone_book_;
+  std::unique_ptr<DialUp> own_dial_up_;
+  DialUp* dial_up_ = nullptr;
+  std::unique_ptr<CommFormOpener> comm_form_opener_;
   ConnectionDialog* connection_dialog_ = nullptr;
 
   QFrame* top_panel_ = nullptr;

@@ -20,6 +20,8 @@
 #include <QTreeView>
 
 #include "app/app_state.h"
+#include "app/dialogs/info_form.h"
+#include "app/dialogs/option_form.h"
 #include "app/header_column_widths.h"
 #include "app/main_window.h"
 #include "app/view/catalogue_model.h"
@@ -28,6 +30,7 @@
 #include "catalogue/catalogue_file.h"
 #include "common/code_page.h"
 #include "platform/data_protection.h"
+#include "platform/dial_up.h"
 #include "search/curl_page_fetcher.h"
 #include "search/search_driver.h"
 #include "settings/settings_file.h"
@@ -70,7 +73,9 @@ void MainWindow::ConnectCommands() {
   connect(search_button_, &QPushButton::clicked, this,
           &MainWindow::SearchCommand);
   connect(stop_button_, &QPushButton::clicked, this, &MainWindow::StopCommand);
-  // The options and about dialogs come with their own commands.
+  connect(options_button_, &QPushButton::clicked, this,
+          &MainWindow::OptionsCommand);
+  connect(info_button_, &QPushButton::clicked, this, &MainWindow::InfoCommand);
   connect(new_button_, &QPushButton::clicked, this, &MainWindow::NewCommand);
   connect(open_button_, &QPushButton::clicked, this, &MainWindow::OpenCommand);
   connect(save_button_, &QPushButton::clicked, this, &MainWindow::SaveCommand);
@@ -120,12 +125,22 @@ void MainWindow::SearchCommand() {
   // From here to the end of the run SearchText and Mode give these, so
   // that typing or a radio click during the run changes nothing of it.
   DialUpRecorder dialog(state_, connection_dialog_);
-  RunSearch(*this, *fetcher_, dialog, state_.Settings, state_.StopRequested);
+  // The options dialog can be used during the run; its limits and filter
+  // act from the next search on, the connection fields at the next page.
+  const Settings run_settings = state_.Settings;
+  RunSearch(*this, *fetcher_, dialog, run_settings, state_.StopRequested);
   searching_ = false;
   if (close_pending_) close();
 }
 
 void MainWindow::StopCommand() { state_.StopRequested.store(true); }
+
+void MainWindow::OptionsCommand() {
+  ShowOptionForm(
+      state_.Settings, [this](const Settings&) { ApplyTreeFont(); }, this);
+}
+
+void MainWindow::InfoCommand() { ShowInfoForm(this); }
 
 void MainWindow::NewCommand() { tree_.ClearAll(); }
 
@@ -303,14 +318,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::ShutDownNow() {
   if (shut_down_) return;
   shut_down_ = true;
-  if (state_.DialUpStarted && state_.platform.hang_up) {
-    state_.platform.hang_up();
-  }
+  // Every connection this program brought up goes down, also one dialled
+  // before a later connection dialog was cancelled (which clears
+  // DialUpStarted); one it did not bring up is left alone.
+  dial_up_->HangUp();
   DataProtection& protection = state_.platform.protection != nullptr
                                    ? *state_.platform.protection
                                    : UserDataProtection();
-  SaveSettings(state_.platform.settings_path, state_.Settings, *column_widths_,
-               history_, protection);
+  QString error;
+  if (!SaveSettings(state_.platform.settings_path, state_.Settings,
+                    *column_widths_, history_, protection, &error)) {
+    // The close goes on, but the changes are not to vanish unnoticed.
+    ShowMessage(this, QMessageBox::Warning,
+                QStringLiteral("The settings could not be saved.\n") + error,
+                QMessageBox::Ok);
+  }
   emit ShutDown();
 }
 

@@ -8,7 +8,10 @@
 #
 # Writes window_start.png, window_searching.png and window_results.png to
 # OUT_DIR (default docs/), plus window_results_2x.png at a scale factor of
-# 2, as on a high-DPI screen.
+# 2, as on a high-DPI screen, and the three dialogs as the window opens
+# them: dialog_options.png, dialog_about.png and dialog_connection.png (a
+# search whose proxy does not answer, with the fake nmcli of the tests on
+# PATH as the phone book).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out_dir=$(realpath -m "${1:-docs}")
@@ -41,7 +44,7 @@ cp build/albumhound "$work/albumhound"
 mkdir -m 700 "$work/run"
 write_settings() {
   printf '%s\r\n' Filter=0 MaxAlbumCheck=1 MaxAlbum=20 DefaultConnect=0 \
-    "Proxi=127.0.0.1:$port" Font=Tahoma FontSize=11 Bold=0 \
+    "Proxi=127.0.0.1:$port" "Font=${font:-Tahoma}" FontSize=11 Bold=0 \
     ColWidth1=30 ColWidth2=36 ColWidth3=30 ComboCount=1 "item0=pink floyd" \
     >"$work/Albumhound.ini"
 }
@@ -79,6 +82,46 @@ shot window_results
 INNER
 chmod +x "$work/shoot.sh"
 
+cat >"$work/shoot_dialogs.sh" <<'INNER'
+#!/usr/bin/env bash
+# Runs inside Xvfb: $1 the program, $2 the output folder.
+set -euo pipefail
+program=$1 out=$2
+"$program" &
+app=$!
+trap 'kill $app 2>/dev/null || true' EXIT
+wid=$(xdotool search --sync --onlyvisible --name 'Albumhound v' | head -n 1)
+sleep 1
+# Opens a dialog by the command that follows and takes its picture; Escape
+# closes it again.
+dialog() {
+  local name=$1 title=$2
+  shift 2
+  xdotool windowfocus --sync "$wid"
+  "$@"
+  local did
+  did=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" |
+    head -n 1)
+  [[ -n "$did" ]] || { echo "screenshots: no $title came up" >&2; exit 1; }
+  sleep 0.7
+  import -window "$did" "$out/$name.png"
+  xdotool windowfocus --sync "$did" key Escape
+  sleep 0.5
+}
+options() { xdotool mousemove --window "$wid" 52 20 click 1; }
+about() { xdotool mousemove --window "$wid" 86 20 click 1; }
+search() {
+  # Into the search box first: the buttons took the focus.
+  xdotool mousemove --window "$wid" 160 12 click 1
+  xdotool type --delay 40 'pink floyd'
+  xdotool key Return
+}
+dialog dialog_options OptionForm options
+dialog dialog_about InfoForm about
+dialog dialog_connection CommForm search
+INNER
+chmod +x "$work/shoot_dialogs.sh"
+
 export XDG_RUNTIME_DIR="$work/run"
 export XDG_CONFIG_HOME="$work/config"
 write_settings
@@ -87,4 +130,14 @@ xvfb-run -a -s '-screen 0 640x800x24' \
 write_settings
 QT_SCALE_FACTOR=2 xvfb-run -a -s '-screen 0 640x800x24' \
   "$work/shoot.sh" "$work/albumhound" "$out_dir" "_2x"
-ls -l "$out_dir"/window_*.png
+
+# The dialogs. Nothing listens on the proxy's port, so the search offers the
+# connection dialog, which lists the fake nmcli's connections. The face is
+# one that Xvfb's fonts offer, so that the picker shows it preset.
+port=1 font="DejaVu Sans"
+write_settings
+printf 'Office\nHome\nMobile broadband\n' >"$work/nmcli_list"
+PATH="$PWD/tests/data/fake_nmcli:$PATH" FAKE_NMCLI_LIST="$work/nmcli_list" \
+  xvfb-run -a -s '-screen 0 640x800x24' \
+  "$work/shoot_dialogs.sh" "$work/albumhound" "$out_dir"
+ls -l "$out_dir"/window_*.png "$out_dir"/dialog_*.png

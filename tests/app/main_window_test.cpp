@@ -17,6 +17,7 @@
 #include "app/view/catalogue_model.h"
 #include "catalogue/catalogue_file.h"
 #include "common/code_page.h"
+#include "platform/dial_up.h"
 #include "support/window_fixture.h"
 
 namespace albumhound::testing {
@@ -250,23 +251,31 @@ TEST_F(MainWindowTest, CloseWritesTheSettingsEveryTime) {
   EXPECT_FALSE(w.isVisible());
 }
 
-TEST_F(MainWindowTest, CloseHangsUpOnlyADialUpTheProgramStarted) {
-  int hang_ups = 0;
-  state_.platform.hang_up = [&] { ++hang_ups; };
-  {
-    MainWindow& w = Window();
-    w.show();
-    w.close();
-    EXPECT_EQ(hang_ups, 0);
+// Counts the hang-ups it is asked for; starts nothing.
+class CountingDialUp : public DialUp {
+ public:
+  bool Start(const QString&, const QString&, const QString&) override {
+    return false;
   }
-  window_.reset();
+  int ExitCode() const override { return 0; }
+  void HangUp() override { ++hang_ups; }
+  int hang_ups = 0;
+};
+
+TEST_F(MainWindowTest, CloseAsksTheDialUpToHangUpOnceAndLeavesTheFlag) {
+  // Whether anything is to go down is the dial-up's to know: it hangs up
+  // only what it brought up.
+  CountingDialUp dial_up;
+  state_.platform.dial_up = &dial_up;
   state_.DialUpStarted = true;
   MainWindow& w = Window();
   w.show();
-  w.close();
-  EXPECT_EQ(hang_ups, 1);
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(dial_up.hang_ups, 1);
   EXPECT_TRUE(state_.DialUpStarted);
   EXPECT_FALSE(ReadSettings().isEmpty());
+  w.close();
+  EXPECT_EQ(dial_up.hang_ups, 1);
 }
 
 TEST_F(MainWindowTest, StatusLineShowsMarkupAsText) {
