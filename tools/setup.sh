@@ -9,6 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3 curl
   xvfb xauth
 )
+# Only the fuzz script (tools/fuzz.sh) needs clang and its runtime.
+if [ -n "${FUZZ_TOOLS:-}" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
