@@ -13,7 +13,7 @@ seconds=${1:-20}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(catalogue_fuzz settings_fuzz request_fuzz)
+  targets=(catalogue_fuzz settings_fuzz request_fuzz result_page_fuzz)
 fi
 jobs=${FUZZ_JOBS:-1}
 
@@ -21,7 +21,8 @@ FUZZ_TOOLS=1 bash tools/setup.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DALBUMHOUND_FUZZ=ON -DALBUMHOUND_SANITIZE=address,undefined \
-  -DALBUMHOUND_BUILD_TESTS=OFF -DALBUMHOUND_BUILD_BENCH=OFF >/dev/null
+  -DALBUMHOUND_BUILD_TESTS=OFF -DBUILD_TESTING=OFF -DALBUMHOUND_BUILD_BENCH=OFF \
+  --no-warn-unused-cli >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
