@@ -80,13 +80,23 @@ TEST(SearchStressTest, StopAndQuitAtRandomMomentsLeaveNothingBehind) {
       {QStringLiteral("--block-size"), QStringLiteral("512"),
        QStringLiteral("--block-delay"), QStringLiteral("0.002")});
   ASSERT_TRUE(server.ok()) << server.error().toStdString();
-  const int threads_before = ThreadCount();
 
   Settings settings;
   settings.DefaultConnect = false;
   settings.Proxi = server.ProxyAddress();
   settings.MaxAlbumCheck = false;
   NoDialog dialog;
+  {
+    // One quiet search first: threads that the process keeps once started
+    // (ThreadSanitizer has one) count as there from the start.
+    StopFlag stop{false};
+    FakeSearchWindow window;
+    window.search_text = QStringLiteral("Seven Seas");
+    CurlPageFetcher fetcher(settings, stop);
+    ASSERT_EQ(RunSearch(window, fetcher, dialog, settings, stop),
+              SearchEnd::kAlbumsRead);
+  }
+  const int threads_before = ThreadCount();
   int stopped = 0, quit = 0, complete = 0;
 
   for (int run = 0; run < kRuns; ++run) {
