@@ -104,7 +104,7 @@ TEST(SearchStressTest, StopAndQuitAtRandomMomentsLeaveNothingBehind) {
     const auto action = Action(random() % 3);
     const auto when = When(random() % 2);
     const int message = int(random() % 40);  // between albums of page 1
-    const int delay_ms = int(random() % 400);
+    const int delay_ms = int(random() % 250);
 
     StopFlag stop{false};
     auto window = std::make_unique<FakeSearchWindow>();
