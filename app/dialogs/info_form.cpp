@@ -1,0 +1,116 @@
+#include "app/dialogs/info_form.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/dialogs/panel.h"
+
+namespace albumhound {
+namespace {
+
+constexpr int kFormWidth = 240;
+constexpr int kFormHeight = 314;
+constexpr int kLogoWidth = 90;
+constexpr int kLogoHeight = 105;
+
+// Draws the logo at its top left corner, or only its background without one.
+class LogoBox : public QWidget {
+ public:
+  LogoBox(const std::optional<QPixmap>& logo, QWidget* parent)
+      : QWidget(parent), logo_(logo) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (logo_.has_value()) {
+      painter.drawPixmap(0, 0, *logo_);
+    } else {
+      painter.fillRect(rect(), palette().window());
+    }
+  }
+
+ private:
+  const std::optional<QPixmap>& logo_;
+};
+
+// Read-only text straight on the panel: no frame, no edit background.
+QLabel* AddText(const QString& text, QWidget* parent, int x, int y, int width,
+                int height) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::NoTextInteraction);
+  Place(label, x, y, width, height);
+  return label;
+}
+
+}  // namespace
+
+QStringList AboutTitleLines() {
+  return {QStringLiteral("Albumhound"), QStringLiteral("Program"),
+          QStringLiteral(" v.0.87")};
+}
+
+QString AboutDescription(const QString& host) {
+  // UTF-8 in the source, so the text reads right under any code page.
+  return QString::fromUtf8(
+             "Поиск дискографий музыкальных исполнителей на сайте ") +
+         host +
+         QString::fromUtf8(
+             ". Результаты поиска выводятся на экран в виде каталога. "
+             "Автор не гарантирует нормальную работу программы в случае "
+             "изменения работы сервера ") +
+         host + QStringLiteral(".");
+}
+
+InfoForm::InfoForm(QWidget* parent, const QString& logo_path)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("InfoForm"));
+  setWindowTitle(QStringLiteral("InfoForm"));
+  setFont(DialogFont(12));
+  resize(kFormWidth, kFormHeight);
+
+  QPixmap logo;
+  if (logo.load(logo_path)) logo_ = std::move(logo);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* main = Named(new Panel(kPanelColour, this), "MainPanel");
+  auto* band = Named(new Panel(kBandColour, this), "ButtonBand");
+  band->setFixedHeight(41);
+  layout->addWidget(main, 1);
+  layout->addWidget(band);
+
+  QWidget* area = main->client();
+  auto* logo_box = Named(new LogoBox(logo_, area), "Logo");
+  Place(logo_box, 3, 3, kLogoWidth, kLogoHeight);
+  QLabel* title = Named(
+      AddText(AboutTitleLines().join(u'\n'), area, 99, 6, 128, 102), "Title");
+  title->setFont(DialogFont(16));
+  Named(AddText(AboutDescription(QStringLiteral(ALBUMHOUND_SEARCH_HOST)), area,
+                3, 123, 224, 142),
+        "Description");
+
+  auto* ok = Named(new QPushButton(QStringLiteral("Ok"), band->client()), "Ok");
+  Place(ok, 85, 6, kButtonWidth, 22);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+InfoForm::~InfoForm() = default;
+
+void InfoForm::done(int result) {
+  logo_.reset();
+  QDialog::done(result);
+}
+
+void ShowInfoForm(QWidget* parent) {
+  InfoForm form(parent);
+  form.exec();
+}
+
+}  // namespace albumhound
