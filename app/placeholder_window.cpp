@@ -3,14 +3,17 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/version.h"
+
 namespace albumhound {
 
 PlaceholderWindow::PlaceholderWindow(QWidget* parent) : QWidget(parent) {
-  setWindowTitle(QStringLiteral("Albumhound v.0.87"));
+  setWindowTitle(QString::fromLatin1(kProgramCaption));
   auto* layout = new QVBoxLayout(this);
   auto* label = new QLabel(
-      QStringLiteral("Albumhound v.0.87\n\nThe catalogue window is not "
-                     "built yet.\nUse albumhound-cli for catalogue files."),
+      QString::fromLatin1(kProgramCaption) +
+          QStringLiteral("\n\nThe catalogue window is not built yet.\n"
+                         "Use albumhound-cli for catalogue files."),
       this);
   label->setAlignment(Qt::AlignCenter);
   layout->addWidget(label);

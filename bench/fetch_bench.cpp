@@ -19,7 +19,7 @@
 #include "common/code_page.h"
 #include "search/curl_page_fetcher.h"
 #include "search/search_query.h"
-#include "tests/support/test_server_process.h"
+#include "support/test_server_process.h"
 
 namespace albumhound {
 namespace {

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+#include "parse/html_text.h"
+
 namespace albumhound {
 
 // The labelled values of an album's details cell, each the first word after
@@ -21,11 +23,12 @@ struct TrackEntry {
   QByteArray Time;
 };
 
-// Reads the details cell from the front of `details` and skips the cell and
-// the row after it. False, with nothing else read, when the cell is empty.
-bool ReadAlbumDetails(QByteArray& details, AlbumDetails* values);
+// Reads the details cell from the front of the details table and skips the
+// cell and the row after it. False, with nothing else read, when the cell is
+// empty.
+bool ReadAlbumDetails(TextCuts& details, AlbumDetails* values);
 // Reads the next track row; a missing row gives three empty texts.
-TrackEntry ReadTrackRow(QByteArray& details);
+void ReadTrackRow(TextCuts& details, TrackEntry* track);
 
 }  // namespace albumhound
 

@@ -3,10 +3,8 @@
 
 #include <QByteArray>
 
-#include "catalogue/catalogue_tree.h"
 #include "parse/album_entry.h"
-#include "search/search_run.h"
-#include "search/search_window.h"
+#include "parse/html_text.h"
 
 namespace albumhound {
 
@@ -19,22 +17,31 @@ int ReadResultCount(QByteArray& page);
 // The number before "page(s)."; 0 when it is missing.
 int ReadPageCount(QByteArray& page);
 
-// Reads the next album block from the front of `page` and, when it is
-// complete, adds artist, album and track nodes to the window's tree and
-// applies the word test (which may clear run.KeepParsing).
-void ParseNextAlbum(SearchWindow& window, SearchRun& run, QByteArray& page);
+// How far AlbumReader::ReadNext got with one block.
+enum class AlbumRead {
+  kNoHeading,  // no heading table, or an empty heading cell
+  kHeading,    // Artist and Title read; the rest did not make an album
+  kAlbum,      // a whole album, to be added
+};
 
-// Adds a complete album under its artist (found or new), as ParseNextAlbum
-// does, and applies the word test.
-void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album);
+// Reads the album blocks of a page one after the other, from the front. What
+// one block lacks is not looked for again in the blocks after it, so that
+// reading a page costs a few passes over it at most, whatever it holds. The
+// page must outlive the reader.
+class AlbumReader {
+ public:
+  explicit AlbumReader(QByteArrayView page) : page_(page) {}
 
-// The status text shown when an album heading has been read.
-QString FoundStatus(const QByteArray& title);
+  // Reads the next block into `album`, which the caller may reuse from album
+  // to album (its storage is kept). Every call consumes text, also when it
+  // reads no album.
+  AlbumRead ReadNext(AlbumEntry* album);
+  // How many bytes of the page the blocks read so far took.
+  qsizetype taken() const { return page_.taken(); }
 
-// The first top-level node whose cell 0 equals `artist` ignoring the case of
-// a-z only, or null.
-CatalogueNode* FindArtistNode(const CatalogueTree& tree,
-                              const QByteArray& artist);
+ private:
+  TextCuts page_;
+};
 
 }  // namespace albumhound
 

@@ -6,8 +6,9 @@
 
 #include "catalogue/catalogue_tree.h"
 #include "common/code_page.h"
-#include "parse/result_filter.h"
 #include "parse/result_list.h"
+#include "search/album_nodes.h"
+#include "search/result_filter.h"
 #include "search/search_query.h"
 #include "search/search_run.h"
 
@@ -52,9 +53,10 @@ void ShowFinal(SearchWindow& window, const QString& text) {
 template <typename Between>
 void ReadAlbums(SearchWindow& window, SearchRun& run, int count,
                 Between between) {
+  AlbumReader albums(run.Page);  // run.Page stays as it is meanwhile
   for (int i = 0; i < count; ++i) {
     between();
-    ParseNextAlbum(window, run, run.Page);
+    ParseNextAlbum(window, run, albums);
     if (!run.KeepParsing) break;
   }
 }

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "parse/album_entry.h"
+
 namespace albumhound {
 
 // The values of one search run; nothing of it outlives the run.
@@ -18,6 +20,8 @@ struct SearchRun {
   int AlbumsOnPage = 0;
   // Set before the first album is read; only the word test clears it.
   bool KeepParsing = false;
+  // The album being read, its storage kept from one album to the next.
+  AlbumEntry Album;
 };
 
 }  // namespace albumhound

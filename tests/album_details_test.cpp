@@ -4,11 +4,15 @@
 
 #include <ostream>
 
+#include "support/array_readers.h"
 #include "support/case_name.h"
 #include "support/qt_printers.h"
 
 namespace albumhound {
 namespace {
+
+using testing::ReadAlbumDetails;
+using testing::ReadTrackRow;
 
 QByteArray DetailsTable(const QByteArray& cell, const QByteArray& rows) {
   return "<td>" + cell + "</td><td>cover</td></tr><tr><td>links</td></tr>" +

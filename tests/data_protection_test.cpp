@@ -71,7 +71,9 @@ TEST_P(RoundTripTest, UnprotectGivesBackTheBytes) {
   const std::optional<QByteArray> data = protection.Protect(plain);
   ASSERT_TRUE(data.has_value());
   EXPECT_EQ(data->size(), kNonceSize + kMacSize + plain.size());
-  if (plain.size() >= 4) EXPECT_FALSE(data->contains(plain));
+  if (plain.size() >= 4) {
+    EXPECT_FALSE(data->contains(plain));
+  }
   EXPECT_EQ(protection.Unprotect(*data), plain);
   // A new object over the same folder uses the same stored key.
   EXPECT_EQ(SodiumDataProtection(Folder()).Unprotect(*data), plain);
@@ -232,7 +234,9 @@ TEST_P(BadKeyTest, IsRefusedAndLeftAlone) {
   EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_size, before.st_size);
-  if (S_ISREG(after.st_mode)) EXPECT_EQ(ReadFile(key_path), bytes_before);
+  if (S_ISREG(after.st_mode)) {
+    EXPECT_EQ(ReadFile(key_path), bytes_before);
+  }
   // Nothing was created through a planted link.
   EXPECT_FALSE(Exists(dir_.path() + QStringLiteral("/planted.key")));
 }

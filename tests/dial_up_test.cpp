@@ -144,8 +144,9 @@ TEST(NmcliDialUpTest, MissingNmcliFailsToStart) {
 TEST(NmcliDialUpTest, HangUpEndsEachStartedEntryOnce) {
   testing::FakeNmcli nmcli;
   NmcliDialUp dial_up;
-  for (const QString& entry : {"Office", "Home $1", "Office"}) {
-    ASSERT_TRUE(dial_up.Start(kProgram, DialUpParameters(entry), kFolder));
+  for (const char* entry : {"Office", "Home $1", "Office"}) {
+    ASSERT_TRUE(dial_up.Start(
+        kProgram, DialUpParameters(QString::fromUtf8(entry)), kFolder));
     ASSERT_TRUE(WaitForEnd(dial_up));
   }
   EXPECT_EQ(dial_up.StartedEntries(), QStringList({"Office", "Home $1"}));

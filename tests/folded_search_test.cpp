@@ -8,37 +8,31 @@
 
 #include "common/code_page.h"
 #include "common/text.h"
-#include "support/case_name.h"
 #include "support/reference_match.h"
-#include "support/search_setting.h"
 
 namespace albumhound {
 namespace {
 
 using testing::ReferenceFind;
 
-using testing::SearchSetting;
-
-// Every case runs under one code page and one filter width.
-class FoldedSearchTest : public testing::SearchSettingTest {
+// Every case runs under the code page it is given.
+class FoldedSearchTest : public ::testing::TestWithParam<const char*> {
  protected:
-  // Both ways in: a prepared pattern and a plain one.
+  void SetUp() override { SetCodePageForTesting(GetParam()); }
+  void TearDown() override { SetCodePageForTesting(QByteArray()); }
+
   void ExpectFound(const QByteArray& text, const QByteArray& pattern) {
     const ByteMatch expected = ReferenceFind(text, pattern);
-    const FoldedPattern prepared(pattern);
-    for (const ByteMatch actual :
-         {FindFolded(text, prepared), FindFolded(text, pattern)}) {
-      ASSERT_EQ(actual.begin, expected.begin)
-          << text.toHex().constData() << " / " << pattern.toHex().constData();
-      ASSERT_EQ(actual.end, expected.end)
-          << text.toHex().constData() << " / " << pattern.toHex().constData();
-    }
+    const ByteMatch actual = FindFolded(text, pattern);
+    ASSERT_EQ(actual.begin, expected.begin)
+        << text.toHex().constData() << " / " << pattern.toHex().constData();
+    ASSERT_EQ(actual.end, expected.end)
+        << text.toHex().constData() << " / " << pattern.toHex().constData();
   }
 };
 
-// The readers' patterns in texts long enough for every block width and for
-// the hand-over after the first bytes, among decoys that share their first
-// and last bytes.
+// The readers' patterns among decoys that share their first and last bytes
+// and characters outside ASCII that fold to ASCII letters.
 TEST_P(FoldedSearchTest, ReaderPatternsInLongTextsMatchReference) {
   const QList<QByteArray> patterns = {
       "<TABLE", "</TABLE>", "<TR",   "</TR>",    "<TD",        "</TD>",
@@ -109,8 +103,8 @@ TEST_P(FoldedSearchTest, RandomPatternsMatchReference) {
   }
 }
 
-// A match at every offset of texts whose lengths straddle the block sizes and
-// the first bytes searched inline; the filler is near misses only.
+// A match at every offset of texts of many lengths; the filler is near
+// misses only.
 TEST_P(FoldedSearchTest, FindsMatchAtEveryOffsetAndLength) {
   for (const QByteArray& pattern : {QByteArray("</td>"), QByteArray(">"),
                                     QByteArray("<TABLE"), QByteArray("ab")}) {
@@ -129,22 +123,24 @@ TEST_P(FoldedSearchTest, FindsMatchAtEveryOffsetAndLength) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, FoldedSearchTest,
-    ::testing::Values(
-        SearchSetting{"Utf8Avx2", "UTF-8", SimdLevel::kAvx2},
-        SearchSetting{"Utf8Sse2", "UTF-8", SimdLevel::kSse2},
-        SearchSetting{"Utf8Scalar", "UTF-8", SimdLevel::kScalar},
-        SearchSetting{"Cp1251Avx2", "windows-1251", SimdLevel::kAvx2},
-        SearchSetting{"Cp1251Sse2", "windows-1251", SimdLevel::kSse2},
-        SearchSetting{"Cp1251Scalar", "windows-1251", SimdLevel::kScalar}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(CodePages, FoldedSearchTest,
+                         ::testing::Values("UTF-8", "windows-1251"));
 
-// A pattern prepared under one code page is prepared again under another.
-TEST(FoldedPatternTest, FollowsCodePageChange) {
+// The UTF-8 search compares ASCII patterns in place, trusting that only the
+// dotless i and the long s fold to an ASCII character from outside ASCII.
+TEST(FoldUnitTest, OnlyTwoUnitsOutsideAsciiFoldIntoIt) {
+  QList<char16_t> into_ascii;
+  for (int unit = 0x80; unit < 0x10000; ++unit) {
+    if (FoldUnit(char16_t(unit)) < 0x80) into_ascii.append(char16_t(unit));
+  }
+  EXPECT_EQ(into_ascii, (QList<char16_t>{0x0131, 0x017F}));
+}
+
+// The search follows the code page in force.
+TEST(FoldedSearchCodePageTest, FollowsCodePageChange) {
   // UTF-8 reads both as one Cyrillic letter each, lower and upper case;
   // windows-1251 reads two different pairs of letters.
-  const FoldedPattern pattern("\xD0\x9F");
+  const QByteArray pattern("\xD0\x9F");
   const QByteArray text("\xD0\xBF");
   SetCodePageForTesting("UTF-8");
   EXPECT_EQ(FindFolded(text, pattern).end, 2);

@@ -8,12 +8,19 @@
 #include "common/code_page.h"
 #include "common/text.h"
 #include "parse/folded_search.h"
+#include "support/array_readers.h"
 #include "support/case_name.h"
 #include "support/qt_printers.h"
 #include "support/reference_match.h"
 
 namespace albumhound {
 namespace {
+
+using testing::CutBefore;
+using testing::NextCell;
+using testing::NextOuterTable;
+using testing::NextRow;
+using testing::NextTable;
 
 // Every case runs under the code page it names and restores the locale's.
 class CodePageScope {

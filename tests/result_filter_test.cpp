@@ -1,4 +1,4 @@
-#include "parse/result_filter.h"
+#include "search/result_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class FilterTest : public ::testing::Test {
  protected:
+  FilterTest() { run_.KeepParsing = true; }
+
   CatalogueNode* Add(CatalogueNode* parent, const QString& name,
                      const QString& time = QString()) {
     CatalogueTree& tree = window_.tree;
@@ -105,7 +107,7 @@ class FilterTest : public ::testing::Test {
   }
 
   FakeSearchWindow window_;
-  SearchRun run_{.KeepParsing = true};
+  SearchRun run_;
 };
 
 TEST_F(FilterTest, WordTestOnAlbum) {

@@ -392,7 +392,9 @@ TEST_F(SearchDriverTest, RunLooksBusyWhileFetching) {
     EXPECT_TRUE(window.wait_cursor) << "page " << page;
     EXPECT_TRUE(window.status.isEmpty() || page > 1);
     // The bar shows the page read last.
-    if (page > 1) EXPECT_EQ(window.progress_position, page - 1);
+    if (page > 1) {
+      EXPECT_EQ(window.progress_position, page - 1);
+    }
   };
   settings.MaxAlbumCheck = false;
   fetcher.serve = [](int page) { return ResultPage(35, 4, page); };
@@ -466,6 +468,39 @@ TEST_F(SearchDriverTest, StopWhilePageThreeDownloadsKeepsWhatArrived) {
             TitlesOfPage(1, 10) + TitlesOfPage(2, 10) + TitlesOfPage(3, 5));
   EXPECT_EQ(window.status, u"Albums showed 25 of 57"_s);
   EXPECT_EQ(window.progress_position, 0);
+  ExpectIdle();
+}
+
+// A page whose last album claims 999 tracks and pads its rows with the
+// start of a tag, never ending a row: read in one pass, so that the Stop
+// given before its first album ends the run right after the page.
+TEST_F(SearchDriverTest, StopDuringAPageOfUnendedRowsEndsAfterThatPage) {
+  QByteArray page = ResultPage(20, 2, 1);
+  page.truncate(page.indexOf("</body>"));
+  page.truncate(page.lastIndexOf("<table width"));  // nine albums stay
+  page +=
+      "<table><tr><td>Pink Floyd / Rows</td></tr></table><table><tr><td>"
+      "Tracks: 999 "
+      "x</td><td>c</td></tr><tr><td><table></table></td></tr><tr><td>";
+  const qsizetype padded = 4 << 20;
+  page.reserve(padded + 16);
+  while (page.size() < padded) page += "<t";
+  page += "</table>";
+  fetcher.serve = [&](int) { return page; };
+  window.on_message = [this] { stop = true; };
+
+  EXPECT_EQ(Run(), SearchEnd::kAlbumsRead);
+  EXPECT_EQ(fetcher.Pages(), QList<int>{1});
+  QStringList titles = TitlesOfPage(1, 9);
+  titles.append(u"Rows"_s);
+  EXPECT_EQ(AlbumTitles(window.tree), titles);
+  CatalogueNode* artist = window.tree.FirstTopLevel();
+  CatalogueNode* padded_album = window.tree.FirstChild(artist);
+  while (window.tree.NextSibling(padded_album) != nullptr) {
+    padded_album = window.tree.NextSibling(padded_album);
+  }
+  EXPECT_EQ(window.tree.ChildCount(padded_album), 999);
+  EXPECT_EQ(window.status, u"Albums showed 10 of 20"_s);
   ExpectIdle();
 }
 
@@ -566,7 +601,9 @@ TEST_P(DialTest, OffersTheDialogOnce) {
   EXPECT_EQ(dialog.runs, c.dialog_runs);
   EXPECT_EQ(fetcher.Pages(), c.pages_fetched);
   EXPECT_EQ(window.status, c.status);
-  if (fetcher.urls.size() == 2) EXPECT_EQ(fetcher.urls[0], fetcher.urls[1]);
+  if (fetcher.urls.size() == 2) {
+    EXPECT_EQ(fetcher.urls[0], fetcher.urls[1]);
+  }
   ExpectIdle();
 }
 

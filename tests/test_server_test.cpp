@@ -9,6 +9,7 @@
 
 #include "common/code_page.h"
 #include "parse/result_list.h"
+#include "search/album_nodes.h"
 #include "search/curl_page_fetcher.h"
 #include "search/search_query.h"
 #include "search/search_run.h"
@@ -69,8 +70,9 @@ class TestServerPagesTest : public ::testing::Test {
     read.page_count = ReadPageCount(page);
     SearchRun run;
     run.KeepParsing = true;
+    AlbumReader albums(page);
     for (int i = 0; i < 10 && run.KeepParsing; ++i) {
-      ParseNextAlbum(window_, run, page);
+      ParseNextAlbum(window_, run, albums);
     }
     CatalogueTree& tree = window_.tree;
     for (CatalogueNode* artist = tree.FirstTopLevel(); artist;

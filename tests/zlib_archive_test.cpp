@@ -275,7 +275,9 @@ TEST_P(ChunkTest, RoundTripsAndMatchesSingleCallZlib) {
                                       .repeated(c.size / 18 + 1)
                                       .left(c.size);
   const QByteArray packed = Deflate(content);
-  if (c.size == 0) EXPECT_TRUE(packed.isEmpty());
+  if (c.size == 0) {
+    EXPECT_TRUE(packed.isEmpty());
+  }
   EXPECT_EQ(Inflate(packed), content);
   // Python's zlib.compress makes one call over the whole input; the chunked
   // stream must be the very same bytes, so any zlib decodes it.
@@ -505,18 +507,6 @@ TEST_F(ArchiveTest, InteroperatesWithAnIndependentCodec) {
     ASSERT_TRUE(content.open(QIODevice::ReadOnly));
     EXPECT_EQ(content.readAll(), expected_contents[i]);
   }
-}
-
-// End positions of the three zlib streams of SmallArchive().
-std::vector<qint64> StreamEnds(const QByteArray& archive) {
-  QBuffer source;
-  source.setData(archive);
-  TZLibReadArchive reader(&source);
-  std::vector<qint64> ends{40 + reader.Header().TocPackedSize};
-  for (int i = 0; i < reader.EntryCount(); ++i) {
-    ends.push_back(reader.Entry(i).DataOffset + reader.Entry(i).PackedSize);
-  }
-  return ends;
 }
 
 // Every cut of a small archive fails with the error of the part it cuts

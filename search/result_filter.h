@@ -1,5 +1,5 @@
-#ifndef ALBUMHOUND_PARSE_RESULT_FILTER_H_
-#define ALBUMHOUND_PARSE_RESULT_FILTER_H_
+#ifndef ALBUMHOUND_SEARCH_RESULT_FILTER_H_
+#define ALBUMHOUND_SEARCH_RESULT_FILTER_H_
 
 #include <QByteArray>
 #include <QString>
@@ -32,4 +32,4 @@ int TimeToSeconds(QByteArray text);
 
 }  // namespace albumhound
 
-#endif  // ALBUMHOUND_PARSE_RESULT_FILTER_H_
+#endif  // ALBUMHOUND_SEARCH_RESULT_FILTER_H_

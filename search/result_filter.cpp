@@ -1,4 +1,4 @@
-#include "parse/result_filter.h"
+#include "search/result_filter.h"
 
 #include <climits>
 #include <cstdlib>

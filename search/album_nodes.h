@@ -1,0 +1,18 @@
+#ifndef ALBUMHOUND_SEARCH_ALBUM_NODES_H_
+#define ALBUMHOUND_SEARCH_ALBUM_NODES_H_
+
+#include "parse/result_list.h"
+#include "search/search_run.h"
+#include "search/search_window.h"
+
+namespace albumhound {
+
+// Reads the next album block of the page (run.Album holds it)
+// and, when it is complete, adds its artist, album and track nodes to the
+// window's tree and applies the word test, which may clear run.KeepParsing.
+// A heading read shows the "found" status.
+void ParseNextAlbum(SearchWindow& window, SearchRun& run, AlbumReader& page);
+
+}  // namespace albumhound
+
+#endif  // ALBUMHOUND_SEARCH_ALBUM_NODES_H_
