@@ -6,7 +6,8 @@
 // search mode (title, else artist). Then the search words up to a zero byte,
 // then the page.
 //
-// Checked: an album read that consumes no page text adds nothing; the tree
+// Checked: every album read consumes page text while a table tag is left; a
+// whole album has as many tracks as its count says; the tree
 // keeps its three levels and, after the word test, no artist without albums;
 // once the duplicates are removed no two albums of an artist have the same
 // track times, and a second removal changes nothing.
@@ -18,9 +19,12 @@
 
 #include "catalogue/catalogue_tree.h"
 #include "common/code_page.h"
-#include "parse/result_filter.h"
+#include "common/text.h"
+#include "parse/album_entry.h"
 #include "parse/result_list.h"
+#include "search/album_nodes.h"
 #include "search/headless_search_window.h"
+#include "search/result_filter.h"
 #include "search/search_mode.h"
 #include "search/search_run.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -30,6 +34,13 @@ namespace {
 
 // More than a page ever holds, fewer than would make a slow input.
 constexpr int kMaxAlbumReads = 200;
+
+// Whether `rest` still holds a tag that the album reader cuts at.
+bool TagLeft(const QByteArray& rest) {
+  const QByteArray upper = rest.toUpper();
+  return upper.contains("<TABLE") || upper.contains('>') ||
+         upper.contains("</TABLE>");
+}
 
 void CheckShape(const CatalogueTree& tree) {
   for (CatalogueNode* artist = tree.FirstTopLevel(); artist != nullptr;
@@ -86,17 +97,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SkipToList(page);
   run.ResultCount = ReadResultCount(page);
   run.PageCount = ReadPageCount(page);
+
+  // The reader alone, block after block.
+  {
+    AlbumReader reader(page);
+    AlbumEntry album;
+    for (int i = 0; i < kMaxAlbumReads && reader.taken() < page.size(); ++i) {
+      const qsizetype before = reader.taken();
+      const AlbumRead read = reader.ReadNext(&album);
+      Check(reader.taken() <= page.size(), "read past the page");
+      if (reader.taken() == before) {
+        // No table tag is left: nothing more can be read.
+        Check(read == AlbumRead::kNoHeading, "an album read from nothing");
+        Check(!TagLeft(page.sliced(before)), "a table tag left unread");
+        break;
+      }
+      if (read != AlbumRead::kAlbum) continue;
+      const int count = TextToInt(album.Details.TrackCount);
+      Check(album.Tracks.size() == size_t(count > 0 ? count : 0),
+            "track count");
+      Check(album.Tracks.size() <= size_t(kMaxTrackCount), "too many tracks");
+    }
+  }
+
+  // As a search reads it into the tree.
   run.KeepParsing = true;
   CatalogueTree& tree = window.Tree();
-  for (int i = 0; i < kMaxAlbumReads && run.KeepParsing && !page.isEmpty();
+  AlbumReader reader(page);
+  for (int i = 0;
+       i < kMaxAlbumReads && run.KeepParsing && reader.taken() < page.size();
        ++i) {
-    const qsizetype before = page.size();
+    const qsizetype before = reader.taken();
     const int nodes = tree.NodeCount();
-    ParseNextAlbum(window, run, page);
+    ParseNextAlbum(window, run, reader);
     CheckShape(tree);
-    if (page.size() == before) {
-      // Nothing more on the page; another read would find the same.
-      Check(tree.NodeCount() == nodes, "an album added without reading it");
+    if (reader.taken() == before) {
+      Check(tree.NodeCount() == nodes, "an album added from nothing");
       break;
     }
   }
