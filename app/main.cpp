@@ -1,10 +1,12 @@
 #include <QApplication>
 
-#include "app/placeholder_window.h"
+#include "app/single_instance.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  albumhound::PlaceholderWindow window;
-  window.show();
-  return app.exec();
+  QApplication::setApplicationName(QStringLiteral("Albumhound"));
+  return albumhound::RunProgram(
+      albumhound::DefaultPlatform(),
+      albumhound::SingleInstance::DefaultSocketPath());
 }

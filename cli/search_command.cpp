@@ -17,8 +17,10 @@
 #include "search/connection_dialog.h"
 #include "search/curl_page_fetcher.h"
 #include "search/headless_search_window.h"
+#include "search/musicbrainz_query.h"
 #include "search/search_driver.h"
 #include "search/search_mode.h"
+#include "search/selected_search.h"
 #include "search/stop_flag.h"
 #include "settings/settings.h"
 
@@ -28,8 +30,10 @@ namespace {
 const char kSearchUsage[] =
     "Usage: albumhound-cli search [--title] [--limit N | --no-limit] "
     "[--filter]\n"
-    "                             [--proxy HOST:PORT] [--] WORDS... -o "
-    "OUT.cqm\n"
+    "                             [--proxy HOST:PORT] "
+    "[--source freedb|musicbrainz]\n"
+    "                             [--musicbrainz-url URL] [--rate N] [--] "
+    "WORDS... -o OUT.cqm\n"
     "After \"--\" every argument is a search word (\"-- -M- -o OUT.cqm\"),\n"
     "but for a final \"-o OUT.cqm\" when no -o came before.\n";
 
@@ -91,6 +95,9 @@ struct SearchOptions {
   bool no_limit = false;
   int limit = 0;
   QString proxy;
+  int source = kSourceFreedb;
+  QString musicbrainz_url;
+  int rate = 0;  // 0: the setting's default
   QString output;
   QStringList words;
 };
@@ -109,9 +116,11 @@ bool ParseOptions(const QStringList& args, SearchOptions& options,
       options.words.append(arg);
       continue;
     }
-    const bool takes_value = arg == QLatin1String("--limit") ||
-                             arg == QLatin1String("--proxy") ||
-                             arg == QLatin1String("-o");
+    const bool takes_value =
+        arg == QLatin1String("--limit") || arg == QLatin1String("--proxy") ||
+        arg == QLatin1String("--source") ||
+        arg == QLatin1String("--musicbrainz-url") ||
+        arg == QLatin1String("--rate") || arg == QLatin1String("-o");
     if (takes_value && i + 1 >= args.size()) {
       error = arg + QStringLiteral(" needs a value");
       return false;
@@ -140,6 +149,35 @@ bool ParseOptions(const QStringList& args, SearchOptions& options,
       options.proxy = args[++i];
       if (options.proxy.trimmed().isEmpty()) {
         error = QStringLiteral("--proxy needs HOST:PORT");
+        return false;
+      }
+    } else if (arg == QLatin1String("--source")) {
+      const QString& source = args[++i];
+      if (source == QLatin1String("freedb")) {
+        options.source = kSourceFreedb;
+      } else if (source == QLatin1String("musicbrainz")) {
+        options.source = kSourceMusicBrainz;
+      } else {
+        error = QStringLiteral("--source is freedb or musicbrainz, not '") +
+                source + u'\'';
+        return false;
+      }
+    } else if (arg == QLatin1String("--musicbrainz-url")) {
+      options.musicbrainz_url = args[++i];
+      if (CheckedServiceBase(options.musicbrainz_url.toUtf8()).isEmpty()) {
+        error = QStringLiteral(
+                    "--musicbrainz-url needs an http or https URL, not '") +
+                options.musicbrainz_url + u'\'';
+        return false;
+      }
+    } else if (arg == QLatin1String("--rate")) {
+      bool ok = false;
+      options.rate = args[++i].toInt(&ok);
+      if (!ok || options.rate < 1) {
+        error = QStringLiteral(
+                    "--rate needs a whole number of requests per second, 1 "
+                    "or more, not '") +
+                args[i] + u'\'';
         return false;
       }
     } else if (arg == QLatin1String("-o")) {
@@ -201,6 +239,12 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
     settings.Proxi = ToAnsi(options.proxy);
   }
 
+  settings.Source = options.source;
+  if (!options.musicbrainz_url.isEmpty()) {
+    settings.MusicBrainzUrl = options.musicbrainz_url.toUtf8();
+  }
+  if (options.rate > 0) settings.MusicBrainzRate = options.rate;
+
   ConsoleSearchWindow window(out, options.words.join(u' '), options.title);
   StopFlag stop{false};
   CurlPageFetcher fetcher(settings, stop);
@@ -209,7 +253,7 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   interrupt_flag = &stop;
   std::signal(SIGINT, OnInterrupt);
   const SearchEnd end =
-      albumhound::RunSearch(window, fetcher, dialog, settings, stop);
+      RunSelectedSearch(window, fetcher, fetcher, dialog, settings, stop);
   std::signal(SIGINT, SIG_DFL);
   interrupt_flag = nullptr;
   out.flush();

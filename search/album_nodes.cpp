@@ -12,11 +12,12 @@
 #include "search/result_filter.h"
 
 namespace albumhound {
-namespace {
 
 QString FoundStatus(const QByteArray& title) {
   return QStringLiteral("found \"") + ToWide(title) + QStringLiteral("...\"");
 }
+
+namespace {
 
 // The first top-level node whose cell 0 equals `artist` ignoring the case of
 // a-z only, or null.
@@ -30,8 +31,8 @@ CatalogueNode* FindArtistNode(const CatalogueTree& tree,
   return nullptr;
 }
 
-// Adds a complete album under its artist (found or new) and applies the word
-// test.
+}  // namespace
+
 void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
   CatalogueTree& tree = window.Tree();
   // An existing artist shows the spelling of its newest album; its record
@@ -63,8 +64,6 @@ void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
   ApplyWordTest(window, run,
                 window.Mode() == SearchMode::kArtist ? artist : node);
 }
-
-}  // namespace
 
 void ParseNextAlbum(SearchWindow& window, SearchRun& run, AlbumReader& page) {
   const AlbumRead read = page.ReadNext(&run.Album);

@@ -1,6 +1,10 @@
 #ifndef ALBUMHOUND_SEARCH_ALBUM_NODES_H_
 #define ALBUMHOUND_SEARCH_ALBUM_NODES_H_
 
+#include <QByteArray>
+#include <QString>
+
+#include "parse/album_entry.h"
 #include "parse/result_list.h"
 #include "search/search_run.h"
 #include "search/search_window.h"
@@ -12,6 +16,13 @@ namespace albumhound {
 // window's tree and applies the word test, which may clear run.KeepParsing.
 // A heading read shows the "found" status.
 void ParseNextAlbum(SearchWindow& window, SearchRun& run, AlbumReader& page);
+
+// Adds a complete album under its artist (found or new) and applies the word
+// test, as ParseNextAlbum does; for albums from other sources.
+void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album);
+
+// The status text shown when an album heading has been read.
+QString FoundStatus(const QByteArray& title);
 
 }  // namespace albumhound
 

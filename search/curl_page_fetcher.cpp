@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "search/fetch_request.h"
+#include "search/json_request.h"
 
 namespace albumhound {
 namespace {
@@ -51,6 +52,12 @@ struct Job {
   const CurlFetchOptions& options;
   const StopFlag& stop;
   FetchExchange& exchange;
+  // A JSON request of the web service instead of a result page: the URL is
+  // taken as it is (HTTP or HTTPS), the body whole, the status kept.
+  bool json = false;
+  QByteArray user_agent = "Albumhound";
+  long status = 0;                   // the final answer's HTTP status; 0: none
+  QByteArray retry_after;            // its Retry-After header, trimmed
   CURLM* multi = nullptr;            // lets the caller wake the worker
   std::atomic<bool> abandon{false};  // the caller gives up (quitting)
   std::function<void()> wake;        // wakes the caller; may be empty
@@ -68,9 +75,13 @@ struct Transfer {
       pending.clear();
       return false;
     }
+    // A page block is zero-terminated text; JSON keeps every byte, so that
+    // its reader sees a zero byte and refuses the answer.
     job.exchange.FetchResult.append(
         pending.constData(),
-        qstrnlen(pending.constData(), size_t(pending.size())));
+        job.json
+            ? pending.size()
+            : qsizetype(qstrnlen(pending.constData(), size_t(pending.size()))));
     pending.clear();
     return true;
   }
@@ -106,8 +117,18 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return total;
 }
 
-size_t OnHeader(char*, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->last_activity = Clock::now();
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  t.last_activity = Clock::now();
+  const QByteArrayView line(data, qsizetype(size * count));
+  if (line.startsWith("HTTP/")) {
+    t.job.retry_after.clear();  // a new answer, after a redirect
+  } else if (line.size() > 12 &&
+             QByteArrayView(line.first(12))
+                     .compare("Retry-After:", Qt::CaseInsensitive) == 0) {
+    t.job.retry_after = line.sliced(12).toByteArray().trimmed();
+    t.job.retry_after.truncate(64);
+  }
   return size * count;
 }
 
@@ -136,16 +157,25 @@ bool Configure(CURL* easy, const FetchRequest& request, Transfer& t,
     ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
   };
   set(CURLOPT_URL, request.url.constData());
-  set(CURLOPT_PROTOCOLS_STR, "http");
   // Redirects are followed as the platform's HTTP layer did, to HTTP only;
-  // another scheme, a loop or more than kMaxRedirects fail the fetch.
+  // another scheme, a loop or more than kMaxRedirects fail the fetch. The
+  // web service may use HTTPS, and a redirect never leaves it for HTTP.
+  const bool https = request.url.startsWith("https:");
+  const char* protocols = t.job.json ? "http,https" : "http";
+  set(CURLOPT_PROTOCOLS_STR, protocols);
   set(CURLOPT_FOLLOWLOCATION, 1L);
   set(CURLOPT_MAXREDIRS, long(kMaxRedirects));
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "http");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : protocols);
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_HTTPGET, 1L);
-  set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
-  set(CURLOPT_USERAGENT, "Albumhound");
+  if (t.job.json) {
+    // The system's certificate store, as libcurl finds it by default.
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+  } else {
+    set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+  }
+  set(CURLOPT_USERAGENT, t.job.user_agent.constData());
   set(CURLOPT_HTTPHEADER, headers.get());
   set(CURLOPT_FORBID_REUSE, 1L);
   set(CURLOPT_CONNECTTIMEOUT_MS,
@@ -211,11 +241,13 @@ void RunWorker(Job& job) {
   FetchExchange& exchange = job.exchange;
   exchange.FetchResult.clear();
   const std::optional<FetchRequest> request =
-      PlanFetchRequest(job.settings, exchange.FetchUrl);
+      job.json ? PlanJsonRequest(job.settings, exchange.FetchUrl)
+               : PlanFetchRequest(job.settings, exchange.FetchUrl);
   CURL* easy = request ? curl_easy_init() : nullptr;
   if (easy) {
     Transfer t(job);
-    Slist headers = Append(Append(Slist(), "Accept: text/*"),
+    Slist headers = Append(Append(Slist(), job.json ? "Accept: application/json"
+                                                    : "Accept: text/*"),
                            // libcurl would add it for a proxy; we send none.
                            "Proxy-Connection:");
     Slist connect_to;
@@ -227,6 +259,7 @@ void RunWorker(Job& job) {
     if (Configure(easy, *request, t, headers, connect_to) &&
         curl_multi_add_handle(job.multi, easy) == CURLM_OK) {
       Drive(easy, t);
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &job.status);
       curl_multi_remove_handle(job.multi, easy);
       // The last, shorter block: the end of the body or of what arrived.
       if (!t.stopped && !t.pending.isEmpty()) t.KeepPending();
@@ -285,6 +318,27 @@ void WaitInEventLoop(Job& job) {
   worker.join();
 }
 
+// Runs one fetch of `url` through `job` and returns when its worker has
+// ended.
+void RunJob(const QByteArray& url, Job& job) {
+  FetchExchange& exchange = job.exchange;
+  exchange.FetchUrl = url;
+  exchange.FetchDone.store(false, std::memory_order_relaxed);
+  job.multi = curl_multi_init();
+  if (!job.multi) {
+    exchange.FetchResult.clear();
+    exchange.FetchDone.store(true, std::memory_order_release);
+  } else {
+    if (QCoreApplication::instance()) {
+      WaitInEventLoop(job);
+    } else {
+      std::thread worker;
+      if (StartWorker(worker, job)) worker.join();
+    }
+    curl_multi_cleanup(job.multi);
+  }
+}
+
 }  // namespace
 
 CurlPageFetcher::CurlPageFetcher(const Settings& settings, const StopFlag& stop,
@@ -298,24 +352,24 @@ CurlPageFetcher::~CurlPageFetcher() = default;
 QByteArray CurlPageFetcher::FetchPage(const QByteArray& url) {
   if (busy_) return QByteArray();
   busy_ = true;
-  exchange_.FetchUrl = url;
-  exchange_.FetchDone.store(false, std::memory_order_relaxed);
   Job job(settings_, options_, stop_, exchange_);
-  job.multi = curl_multi_init();
-  if (!job.multi) {
-    exchange_.FetchResult.clear();
-    exchange_.FetchDone.store(true, std::memory_order_release);
-  } else {
-    if (QCoreApplication::instance()) {
-      WaitInEventLoop(job);
-    } else {
-      std::thread worker;
-      if (StartWorker(worker, job)) worker.join();
-    }
-    curl_multi_cleanup(job.multi);
-  }
+  RunJob(url, job);
   busy_ = false;
   return exchange_.FetchResult;
 }
 
+HttpReply CurlPageFetcher::FetchJson(const QByteArray& url) {
+  if (busy_) return HttpReply();
+  Job job(settings_, options_, stop_, exchange_);
+  job.json = true;
+  job.user_agent = ServiceUserAgent();
+  busy_ = true;
+  RunJob(url, job);
+  busy_ = false;
+  HttpReply reply;
+  reply.status = int(job.status);
+  reply.retry_after = job.retry_after;
+  reply.body = exchange_.FetchResult;
+  return reply;
+}
 }  // namespace albumhound

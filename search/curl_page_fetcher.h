@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "search/fetch_exchange.h"
+#include "search/json_fetcher.h"
 #include "search/page_fetcher.h"
 #include "search/stop_flag.h"
 #include "settings/settings.h"
@@ -54,7 +55,15 @@ struct CurlFetchOptions {
 //   QByteArray page = fetcher.FetchPage(ToAnsi(BuildSearchUrl(words, mode)));
 // Against the local test server (tools/test_server.py), set
 // settings.DefaultConnect = false and settings.Proxi = "127.0.0.1:PORT".
-class CurlPageFetcher final : public PageFetcher {
+//
+// FetchJson asks a web service in the same way, with these differences: the
+// URL is taken whole (http or https, any port; see PlanJsonRequest), HTTPS
+// is checked against the system's certificates, the request is HTTP/1.1
+// with "Accept: application/json" and the user agent of ServiceUserAgent,
+// redirects from HTTPS stay on HTTPS, the body is kept byte for byte (zero
+// bytes too) up to the body limit, and the status and Retry-After of the
+// final answer come back with it.
+class CurlPageFetcher final : public PageFetcher, public JsonFetcher {
  public:
   CurlPageFetcher(const Settings& settings, const StopFlag& stop,
                   CurlFetchOptions options = {});
@@ -66,6 +75,8 @@ class CurlPageFetcher final : public PageFetcher {
   // Returns empty text at once when called from a message handled while a
   // fetch of this fetcher waits (the exchange serves one fetch at a time).
   QByteArray FetchPage(const QByteArray& url) override;
+  // Also returns an empty reply at once while a fetch of this fetcher waits.
+  HttpReply FetchJson(const QByteArray& url) override;
 
   // The exchange of the last fetch; FetchDone is true once it has ended.
   const FetchExchange& Exchange() const { return exchange_; }

@@ -28,6 +28,8 @@ enum class SearchEnd {
   kNotFound,        // "Not found"
   kNoPageCount,     // the count is shown, but the page had no "page(s)."
   kAlbumsRead,      // the catalogue was replaced by what the pages held
+  kBadAnswer,       // a web service answered with something else than its
+                    // JSON, or stayed busy
 };
 
 // The search command: takes the words of the window's search box, fetches the

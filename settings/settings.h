@@ -5,6 +5,9 @@
 
 namespace albumhound {
 
+inline constexpr int kSourceFreedb = 0;
+inline constexpr int kSourceMusicBrainz = 1;
+
 // The user's settings; each field is stored under the key of its name. Text
 // fields are 8-bit text in the system code page.
 struct Settings {
@@ -20,6 +23,12 @@ struct Settings {
   QByteArray Font = "Tahoma";
   int FontSize = 11;
   bool Bold = false;
+  // Where searches go: kSourceFreedb (the CD database's web search) or
+  // kSourceMusicBrainz (its web service at MusicBrainzUrl, at most
+  // MusicBrainzRate requests per second).
+  int Source = 0;
+  QByteArray MusicBrainzUrl = "https://musicbrainz.org";
+  int MusicBrainzRate = 1;
 
   bool operator==(const Settings&) const = default;
 };

@@ -163,6 +163,21 @@ void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
     const QByteArray* item = lines.Find(ItemKey(i));
     history.Append(item == nullptr ? QString() : ToWide(*item));
   }
+
+  // Keys added later: a file without them (or with nonsense) gives the
+  // defaults, whatever the record held.
+  const Settings defaults;
+  settings.Source = lines.Integer("Source") == kSourceMusicBrainz
+                        ? kSourceMusicBrainz
+                        : kSourceFreedb;
+  const QByteArray* url = lines.Find("MusicBrainzUrl");
+  settings.MusicBrainzUrl = url == nullptr || url->trimmed().isEmpty()
+                                ? defaults.MusicBrainzUrl
+                                : *url;
+  const QByteArray* rate = lines.Find("MusicBrainzRate");
+  settings.MusicBrainzRate = rate == nullptr || TextToInt(*rate) < 1
+                                 ? defaults.MusicBrainzRate
+                                 : TextToInt(*rate);
 }
 
 bool SaveSettings(const QString& path, const Settings& settings,
@@ -189,6 +204,9 @@ bool SaveSettings(const QString& path, const Settings& settings,
   for (int i = 0; i < count; ++i) {
     out.Text(ItemKey(i).constData(), ToAnsi(history.Text(i)));
   }
+  out.Integer("Source", settings.Source);
+  out.Text("MusicBrainzUrl", settings.MusicBrainzUrl);
+  out.Integer("MusicBrainzRate", settings.MusicBrainzRate);
 
   auto fail = [&](const QString& reason) {
     if (error != nullptr) {

@@ -30,6 +30,9 @@
 //   ComboCount=2
 //   item0=Pink Floyd
 //   item1=Queen
+//   Source=0
+//   MusicBrainzUrl=https://musicbrainz.org
+//   MusicBrainzRate=1
 //
 // On reading, a line ends at a CR (an LF right after it is skipped; an LF
 // alone is part of the line). A key's value is the rest of the first line
@@ -52,7 +55,9 @@ QString DefaultSettingsPath();
 // columns 1 to 3 and the history list. Without a file at `path` (or when it
 // names a directory) nothing changes. A file that cannot be read counts as an
 // empty one. A missing flag or text key keeps its field, a missing integer key
-// reads as 0, a missing or undecodable password as empty. Reports nothing.
+// reads as 0, a missing or undecodable password as empty. Source,
+// MusicBrainzUrl and MusicBrainzRate, missing, empty or out of range, read as
+// their defaults. Reports nothing.
 void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
                   HistoryList& history, DataProtection& protection);
 

@@ -30,7 +30,10 @@ static void PrintTo(const Settings& s, std::ostream* os) {
       << s.Port.toStdString() << "\" User=\"" << s.User.toStdString()
       << "\" Bypass=\"" << s.Bypass.toStdString() << "\" Pass=<"
       << s.Pass.size() << " bytes> Font=\"" << s.Font.toStdString()
-      << "\" FontSize=" << s.FontSize << " Bold=" << s.Bold << "}";
+      << "\" FontSize=" << s.FontSize << " Bold=" << s.Bold
+      << " Source=" << s.Source << " MusicBrainzUrl=\""
+      << s.MusicBrainzUrl.toStdString()
+      << "\" MusicBrainzRate=" << s.MusicBrainzRate << "}";
 }
 
 namespace {
@@ -66,16 +69,23 @@ Settings Before() {
   s.Bypass = "old bypass";
   s.Pass = "old pass";
   s.Font = "Old Font";
+  s.Source = kSourceMusicBrainz;
+  s.MusicBrainzUrl = "http://old.mirror";
+  s.MusicBrainzRate = 9;
   return s;
 }
 
 // What an empty file makes of Before(): the integers become 0, the password
-// empty, everything else stays.
+// empty, the source keys their defaults, everything else stays.
 Settings AfterEmptyFile() {
   Settings s = Before();
   s.MaxAlbum = 0;
   s.FontSize = 0;
   s.Pass.clear();
+  const Settings defaults;
+  s.Source = defaults.Source;
+  s.MusicBrainzUrl = defaults.MusicBrainzUrl;
+  s.MusicBrainzRate = defaults.MusicBrainzRate;
   return s;
 }
 
@@ -147,6 +157,9 @@ TEST(SettingsDefaultsTest, HoldTheDocumentedValues) {
   EXPECT_EQ(s.Font, QByteArray("Tahoma"));
   EXPECT_EQ(s.FontSize, 11);
   EXPECT_FALSE(s.Bold);
+  EXPECT_EQ(s.Source, kSourceFreedb);
+  EXPECT_EQ(s.MusicBrainzUrl, QByteArray("https://musicbrainz.org"));
+  EXPECT_EQ(s.MusicBrainzRate, 1);
 }
 
 TEST(SettingsPathTest, IsBesideTheProgram) {
@@ -235,6 +248,20 @@ const LoadCase kLoadCases[] = {
        s.User = "u";
      }},
     {"no_final_line_end", "Font=Arial", [](Settings& s) { s.Font = "Arial"; }},
+    {"source_keys",
+     "Source=1\r\nMusicBrainzUrl=http://127.0.0.1:8000\r\n"
+     "MusicBrainzRate=25\r\n",
+     [](Settings& s) {
+       s.Source = kSourceMusicBrainz;
+       s.MusicBrainzUrl = "http://127.0.0.1:8000";
+       s.MusicBrainzRate = 25;
+     }},
+    {"source_keys_out_of_range",
+     "Source=2\r\nMusicBrainzUrl= \r\nMusicBrainzRate=0\r\n", [](Settings&) {}},
+    {"source_keys_garbled", "Source=x1\r\nMusicBrainzRate=-4\r\n",
+     [](Settings&) {}},
+    {"source_key_prefix", "Source1=1\r\nMusicBrainzRate10=5\r\n",
+     [](Settings&) {}},
     {"unknown_keys", "Foo=1\r\n=2\r\nPassword=x\r\nFilterX=1\r\n",
      [](Settings&) {}},
     {"every_key",
@@ -407,13 +434,15 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
   columns_ = Columns({300, 45, 60, 75});
   history_.entries = {QStringLiteral("Pink Floyd"), QStringLiteral("Queen")};
   Save(s);
-  EXPECT_EQ(Read().toStdString(),
-            "Filter=1\r\nMaxAlbumCheck=0\r\nMaxAlbum=-3\r\nDefaultConnect=0\r\n"
-            "Proxi=proxy.local\r\nPort=8080\r\nUser=me\r\n"
-            "Bypass=*.lan;<local>\r\nPass=\r\nFont=DejaVu Sans\r\n"
-            "FontSize=14\r\nBold=1\r\nColWidth1=45\r\nColWidth2=60\r\n"
-            "ColWidth3=75\r\nComboCount=2\r\nitem0=Pink Floyd\r\n"
-            "item1=Queen\r\n");
+  EXPECT_EQ(
+      Read().toStdString(),
+      "Filter=1\r\nMaxAlbumCheck=0\r\nMaxAlbum=-3\r\nDefaultConnect=0\r\n"
+      "Proxi=proxy.local\r\nPort=8080\r\nUser=me\r\n"
+      "Bypass=*.lan;<local>\r\nPass=\r\nFont=DejaVu Sans\r\n"
+      "FontSize=14\r\nBold=1\r\nColWidth1=45\r\nColWidth2=60\r\n"
+      "ColWidth3=75\r\nComboCount=2\r\nitem0=Pink Floyd\r\n"
+      "item1=Queen\r\nSource=0\r\nMusicBrainzUrl=https://musicbrainz.org\r\n"
+      "MusicBrainzRate=1\r\n");
 
   history_.entries.clear();
   Save(Settings());
@@ -421,7 +450,19 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
             "Filter=0\r\nMaxAlbumCheck=1\r\nMaxAlbum=20\r\nDefaultConnect=1\r\n"
             "Proxi=\r\nPort=\r\nUser=\r\nBypass=\r\nPass=\r\nFont=Tahoma\r\n"
             "FontSize=11\r\nBold=0\r\nColWidth1=45\r\nColWidth2=60\r\n"
-            "ColWidth3=75\r\nComboCount=0\r\n");
+            "ColWidth3=75\r\nComboCount=0\r\nSource=0\r\n"
+            "MusicBrainzUrl=https://musicbrainz.org\r\nMusicBrainzRate=1\r\n");
+
+  // The source keys come after every key of the older file.
+  Settings mb;
+  mb.Source = kSourceMusicBrainz;
+  mb.MusicBrainzUrl = "http://127.0.0.1:8000/mb";
+  mb.MusicBrainzRate = 50;
+  Save(mb);
+  EXPECT_TRUE(Read().endsWith(
+      "ComboCount=0\r\nSource=1\r\nMusicBrainzUrl=http://127.0.0.1:8000/mb"
+      "\r\nMusicBrainzRate=50\r\n"))
+      << Read().constData();
   // Only the file itself (and the key folder) is left in the folder.
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("Albumhound.ini")});
@@ -436,7 +477,7 @@ TEST_F(SettingsFileTest, SavesAtMostTenHistoryEntries) {
     tail +=
         "item" + QByteArray::number(i) + '=' + QByteArray::number(i) + "\r\n";
   }
-  EXPECT_TRUE(Read().endsWith(tail)) << Read().constData();
+  EXPECT_TRUE(Read().contains(tail + "Source=")) << Read().constData();
   EXPECT_FALSE(Read().contains("item10"));
 }
 
@@ -453,6 +494,9 @@ TEST_F(SettingsFileTest, RoundTripKeepsEverything) {
   s.Font = "Noto Sans";
   s.FontSize = 0;
   s.Bold = true;
+  s.Source = kSourceMusicBrainz;
+  s.MusicBrainzUrl = "http://10.0.0.2:5000";
+  s.MusicBrainzRate = 3;
   columns_ = Columns({300, 41, 52, 63});
   history_.entries = {QStringLiteral("Ärger"), QString(),
                       QStringLiteral("a = b")};

@@ -17,7 +17,8 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 jobs=${FUZZ_JOBS:-1}
 
-FUZZ_TOOLS=1 bash tools/setup.sh
+# Only this script needs clang and its runtime.
+bash tools/setup.sh clang libclang-rt-14-dev
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DALBUMHOUND_FUZZ=ON -DALBUMHOUND_SANITIZE=address,undefined \

@@ -4,6 +4,10 @@
 Standard library only: shapes are filled with supersampled coverage and the
 files written with zlib. The output is committed; run this again only to
 change a picture:  python3 tools/make_artwork.py [output folder]
+
+Besides the pictures the program loads, it draws the desktop icon for the
+hicolor theme into icons/hicolor/ (PNG in every size the desktop asks for and
+an SVG of the same shapes), laid out as it is installed.
 """
 
 import math
@@ -285,6 +289,63 @@ def icon(size):
     return c
 
 
+# The desktop's name for the program: desktop file, metainfo and icon.
+APP_ID = "org.albumhound.Albumhound"
+DESKTOP_ICON_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def icon_svg(size=256):
+    """The icon of icon() as SVG: the same shapes at the same places."""
+    s = float(size)
+    f = float(int(s * 0.84))  # the disc is drawn in a face of whole pixels
+    m = f / 2.0
+    shapes = []
+
+    def colour(rgb):
+        return "#%02x%02x%02x" % rgb
+
+    def circle(cx, cy, r, rgb, opacity=None):
+        extra = ' fill-opacity="%.3f"' % opacity if opacity is not None else ""
+        shapes.append('<circle cx="%.3f" cy="%.3f" r="%.3f" fill="%s"%s/>' %
+                      (cx, cy, r, colour(rgb), extra))
+
+    circle(m, m, f * 0.48, (70, 75, 95))
+    circle(m, m, f * 0.42, (196, 202, 214))
+    wedge = f * 0.42
+    for start, rgb in ((-2.4, (238, 240, 246)), (0.75, (150, 170, 225))):
+        points = [(m, m)] + [
+            (m + wedge * math.cos(start + i * 0.12),
+             m + wedge * math.sin(start + i * 0.12)) for i in range(8)]
+        shapes.append('<polygon points="%s" fill="%s"/>' % (
+            " ".join("%.3f,%.3f" % p for p in points), colour(rgb)))
+    # The hole is drawn clear in icon(), which leaves the hub showing.
+    circle(m, m, f * 0.20, (120, 125, 145))
+    shapes.append(
+        '<line x1="%.3f" y1="%.3f" x2="%.3f" y2="%.3f" stroke="%s" '
+        'stroke-width="%.3f" stroke-linecap="round"/>' %
+        (s * 0.70, s * 0.70, s * 0.94, s * 0.94, colour((110, 70, 35)),
+         s * 0.13))
+    circle(s * 0.60, s * 0.60, s * 0.20, (20, 20, 20))
+    circle(s * 0.60, s * 0.60, s * 0.15, (170, 210, 240), 200 / 255.0)
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+            'viewBox="0 0 %d %d">\n' % (size, size, size, size) +
+            "".join("  %s\n" % shape for shape in shapes) + "</svg>\n")
+
+
+def write_desktop_icons(out):
+    theme = os.path.join(out, "icons", "hicolor")
+    for size in DESKTOP_ICON_SIZES:
+        folder = os.path.join(theme, "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, APP_ID + ".png"), "wb") as f:
+            f.write(icon(size).png())
+    folder = os.path.join(theme, "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, APP_ID + ".svg"), "w",
+              encoding="utf-8", newline="\n") as f:
+        f.write(icon_svg())
+
+
 def logo():
     """The about box's picture: a hound's head above a disc, and a note."""
     c = Canvas(90, 105, WHITE)
@@ -329,6 +390,7 @@ def main():
     for name, canvas in images.items():
         with open(os.path.join(out, name + ".png"), "wb") as f:
             f.write(canvas.png())
+    write_desktop_icons(out)
 
 
 if __name__ == "__main__":

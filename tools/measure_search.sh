@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Times a search of 1000 albums on 100 result pages against the local test
 # server (answering at once), next to fetching the same 100 pages with the
-# curl command line alone, through the same proxy, in one curl process.
+# curl command line alone, through the same proxy, in one curl process. The
+# search runs twice per round: in albumhound-cli (the whole process) and in
+# the program's window on Qt's offscreen platform (albumhound_window_search,
+# the search command alone, the tree's view attached and painted).
 #
 #   bash tools/measure_search.sh [BUILD_DIR] [ROUNDS]
 #
@@ -12,10 +15,13 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 rounds=${2:-5}
 cli="$build_dir/albumhound-cli"
-if [[ ! -x "$cli" ]]; then
-  echo "measure_search: $cli not found; build first (bash tools/build.sh)" >&2
-  exit 1
-fi
+window="$build_dir/bench/window/albumhound_window_search"
+for program in "$cli" "$window"; do
+  if [[ ! -x "$program" ]]; then
+    echo "measure_search: $program not found; build first (bash tools/build.sh)" >&2
+    exit 1
+  fi
+done
 command -v curl >/dev/null || { echo "measure_search: curl is missing" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -62,12 +68,24 @@ pages=$(wc -l <"$work/urls")
 [[ "$pages" == 100 ]] || { echo "measure_search: $pages requests, not 100" >&2; exit 1; }
 mapfile -t urls <"$work/urls"
 
+run_window_search() {
+  "$window" --proxy "$proxy" thousand orchestra >"$work/window.txt"
+  if [[ "$(sed -n 2p "$work/window.txt")" != "Albums showed 1000 of 1000" ]]; then
+    echo "measure_search: the window's search ended with: $(sed -n 2p "$work/window.txt")" >&2
+    exit 1
+  fi
+}
+
 search_times=()
+window_times=()
 curl_times=()
 for _ in $(seq "$rounds"); do
   start=$(now)
   run_search
   search_times+=("$(minus "$(now)" "$start")")
+
+  run_window_search
+  window_times+=("$(head -n 1 "$work/window.txt")")
 
   start=$(now)
   curl --silent --globoff --http1.0 --user-agent Albumhound \
@@ -76,10 +94,14 @@ for _ in $(seq "$rounds"); do
 done
 
 search_median=$(printf '%s\n' "${search_times[@]}" | median)
+window_median=$(printf '%s\n' "${window_times[@]}" | median)
 curl_median=$(printf '%s\n' "${curl_times[@]}" | median)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 printf 'search, 1000 albums on 100 pages (albumhound-cli): %.3f s\n' "$search_median"
+printf 'the same search in the window (offscreen):         %.3f s\n' "$window_median"
 printf 'the same 100 pages with curl alone:                 %.3f s\n' "$curl_median"
-printf 'ratio: %.2f (median of %d rounds; %d bytes of pages)\n' \
-  "$(awk -v a="$search_median" -v b="$curl_median" 'BEGIN { print a / b }')" \
+printf 'ratio cli/curl: %.2f, window/curl: %.2f (medians of %d rounds; %d bytes of pages)\n' \
+  "$(ratio "$search_median" "$curl_median")" \
+  "$(ratio "$window_median" "$curl_median")" \
   "$rounds" \
   "$(wc -c <"$work/pages.html")"

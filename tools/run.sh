@@ -1,6 +1,39 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the program.
+#
+#   bash tools/run.sh                 the program in build/
+#   bash tools/run.sh --test-server   a copy in build/try/ that searches the
+#                                     local test server (tools/test_server.py)
+#                                     through its proxy setting
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
-exec ./build/albumhound "$@"
+if [[ "${1:-}" != "--test-server" ]]; then
+  exec ./build/albumhound "$@"
+fi
+
+python3 tools/test_server.py --idle-exit 600 >build/test_server.port &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [[ -s build/test_server.port ]] && break
+  sleep 0.05
+done
+port=$(head -n 1 build/test_server.port)
+[[ -n "$port" ]] || { echo "run: the test server gave no port" >&2; exit 1; }
+echo "test server on 127.0.0.1:$port; try \"pink floyd\", \"paging band\", \"thousand orchestra\""
+
+# A portable copy: its settings file lies beside it. What the user changed
+# there stays; only the proxy follows the server's new port.
+mkdir -p build/try
+cp build/albumhound build/try/albumhound
+ini=build/try/Albumhound.ini
+if [[ -f "$ini" ]]; then
+  sed -i -e "s/^DefaultConnect=.*\r\$/DefaultConnect=0\r/" \
+    -e "s/^Proxi=.*\r\$/Proxi=127.0.0.1:$port\r/" "$ini"
+else
+  printf '%s\r\n' Filter=0 MaxAlbumCheck=1 MaxAlbum=20 DefaultConnect=0 \
+    "Proxi=127.0.0.1:$port" Font=Tahoma FontSize=11 Bold=0 \
+    ColWidth1=30 ColWidth2=36 ColWidth3=30 ComboCount=0 >"$ini"
+fi
+./build/try/albumhound

@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need.
 # Does nothing when they are all present; otherwise runs apt-get as root.
+# Packages named as arguments are needed as well (tools/screenshots.sh).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build clang-format pkg-config
   qt6-base-dev libcurl4-openssl-dev zlib1g-dev libsodium-dev
+  desktop-file-utils appstream dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3 curl
   xvfb xauth
+  "$@"
 )
-# Only the fuzz script (tools/fuzz.sh) needs clang and its runtime.
-if [ -n "${FUZZ_TOOLS:-}" ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,6 +19,28 @@ Start it and point the program at it through the proxy setting:
     albumhound-cli search --proxy 127.0.0.1:40117 pink floyd -o out.cqm
 In the window: Options, untick the default connection, proxy 127.0.0.1:40117.
 
+It also answers as the MusicBrainz web service (version 2, JSON) under
+"/ws/2/", over plain HTTP, from tests/data/musicbrainz_catalogue.json:
+    GET /ws/2/artist?query=artist:"WORDS"&limit=N&fmt=json
+    GET /ws/2/release?artist=MBID&status=official&type=album&limit=N&offset=K
+    GET /ws/2/release?query=release:"WORDS"&limit=N&fmt=json
+    GET /ws/2/release/MBID?inc=...&fmt=json
+Searches score each hit by the share of the words it holds (100: all), as
+the service's fuzzy search also returns near hits. Point the program at it
+with MusicBrainzUrl=http://127.0.0.1:PORT, e.g.
+    albumhound-cli search --source musicbrainz \
+        --musicbrainz-url http://127.0.0.1:40117 pink floyd -o out.cqm
+Its own switches:
+  --mb-rate R        more than R requests per second (a request less than
+                     1/R s after the one before) get the busy answer
+  --mb-busy N        the first N requests get the busy answer
+  --mb-busy-status C the busy answer's status: 503 (default) or 429
+  --mb-retry-after S the busy answer's Retry-After (default 1; "none": none)
+  --mb-bad-json      answer 200 with a body that is not JSON
+  --mb-delay S       wait S seconds before each answer
+For the web service the fault switches below apply too; there --fault-page N
+means its N-th request (from 1).
+
 Fault switches (they apply to every page, or only to --fault-page N):
   --block-delay S    wait S seconds before each --block-size bytes of a body
   --drip S           send the body one byte every S seconds
@@ -53,6 +75,7 @@ import sys
 import threading
 import time
 import urllib.parse
+import uuid
 import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -116,6 +139,117 @@ def load_catalogue(path):
         key = (album["artist"] + "/" + album["title"]).encode("utf-8")
         album["discid"] = "%08x" % zlib.crc32(key)
     return albums
+
+
+def default_mb_catalogue():
+    here = os.path.dirname(os.path.abspath(__file__))
+    return os.path.join(here, "..", "tests", "data", "musicbrainz_catalogue.json")
+
+
+def mb_id(kind, name):
+    return str(uuid.uuid5(uuid.NAMESPACE_URL, "albumhound-test:%s:%s" % (kind, name)))
+
+
+def load_mb_catalogue(path):
+    """Artists with their releases in the service's own shape."""
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    artists = []
+    for entry in data.get("artists", []):
+        artist = {"id": mb_id("artist", entry["name"]), "name": entry["name"],
+                  "sort-name": entry.get("sort-name", entry["name"]),
+                  "disambiguation": entry.get("disambiguation", "")}
+        specs = list(entry.get("releases", []))
+        series = entry.get("series")
+        if series:
+            for n in range(1, series["count"] + 1):
+                specs.append({
+                    "title": series["title"].replace("{n}", str(n)),
+                    "date": "%d-%02d-01" % (1980 + n % 40, 1 + n % 12),
+                    "genres": [["series", 1]],
+                    "media": [{"format": "CD", "tracks": [
+                        ["Part %d" % k, 100000 + 1000 * n + 7000 * k]
+                        for k in range(1, series.get("tracks", 3) + 1)]}]})
+        releases = [mb_release(artist, spec) for spec in specs]
+        artists.append({"artist": artist, "releases": releases})
+    return artists
+
+
+def mb_genres(pairs):
+    return [{"name": name, "count": count} for name, count in pairs]
+
+
+def mb_release(artist, spec):
+    media = []
+    for position, medium in enumerate(spec.get("media", []), 1):
+        tracks = []
+        for k, (title, length) in enumerate(medium["tracks"], 1):
+            tracks.append({"id": mb_id("track", "%s/%s/%d/%d" % (
+                               artist["name"], spec["title"], position, k)),
+                           "position": k, "number": str(k), "title": title,
+                           "length": length,
+                           "recording": {"title": title, "length": length}})
+        media.append({"position": position, "format": medium.get("format"),
+                      "track-count": len(tracks), "tracks": tracks})
+    group = {"id": mb_id("group", artist["name"] + "/" + spec["title"]),
+             "title": spec["title"], "primary-type": "Album",
+             "genres": mb_genres(spec.get("group_genres", []))}
+    if "group_date" in spec:
+        group["first-release-date"] = spec["group_date"]
+    release = {"id": mb_id("release", artist["name"] + "/" + spec["title"]),
+               "title": spec["title"], "status": "Official",
+               "artist-credit": [{"name": artist["name"], "joinphrase": "",
+                                  "artist": dict(artist)}],
+               "release-group": group,
+               "genres": mb_genres(spec.get("genres", [])),
+               "media": media, "hidden": bool(spec.get("hidden"))}
+    if "date" in spec:
+        release["date"] = spec["date"]
+    return release
+
+
+def lucene_words(query):
+    """The words of field:"phrase" (or of the bare query), unescaped."""
+    text = query
+    colon = text.find(':"')
+    if colon >= 0:
+        text = text[colon + 2:]
+        end = len(text)
+        i = 0
+        while i < len(text):
+            if text[i] == "\\":
+                i += 2
+                continue
+            if text[i] == '"':
+                end = i
+                break
+            i += 1
+        text = text[:end]
+    out = []
+    i = 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            out.append(text[i + 1])
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out).split()
+
+
+def mb_score(words, name):
+    if not words:
+        return 0
+    hay = name.casefold()
+    held = sum(1 for w in words if w.casefold() in hay)
+    return 100 * held // len(words)
+
+
+def public_release(release, with_media=True):
+    out = {k: v for k, v in release.items() if k != "hidden"}
+    if not with_media:
+        out.pop("media", None)
+    return out
 
 
 def parse_target(target):
@@ -281,6 +415,9 @@ class Handler(BaseHTTPRequestHandler):
         self.record()
         options = self.server.options
         path, pairs = parse_target(self.path)
+        if path.startswith("/ws/2/"):
+            self.musicbrainz(path, pairs)
+            return
         search = Search(pairs, options.encoding)
         proxy_form = self.path.lower().startswith("http://")
         if proxy_form and options.proxy_auth is not None:
@@ -308,6 +445,86 @@ class Handler(BaseHTTPRequestHandler):
                            search.query_without_page(pairs), options,
                            with_marker=not (faults and options.no_list_marker))
         self.answer(200, body, faults=faults)
+
+    def musicbrainz(self, path, pairs):
+        """The web service's JSON answers, with its busy and fault switches."""
+        options = self.server.options
+        number, gap = self.server.mb_request()
+        faults = options.fault_page is None or number == options.fault_page
+        if options.mb_delay:
+            time.sleep(options.mb_delay)
+        busy = number <= options.mb_busy or (
+            options.mb_rate and gap is not None and gap < 1.0 / options.mb_rate)
+        if busy:
+            headers = [("Content-Type", "application/json")]
+            if options.mb_retry_after != "none":
+                headers.append(("Retry-After", options.mb_retry_after))
+            self.answer(options.mb_busy_status, json.dumps({
+                "error": "Your requests are exceeding the allowable rate limit."
+            }).encode("utf-8"), headers, faults=False, content_type=None)
+            return
+        if faults and options.error_page:
+            self.answer(500, simple_page("500 Internal Server Error", "Oops."),
+                        faults=True)
+            return
+        if faults and options.mb_bad_json:
+            self.answer(200, simple_page("Maintenance", "Back soon."),
+                        faults=True)
+            return
+        values = {}
+        for key, value in pairs:
+            values.setdefault(key.decode("latin-1"),
+                              value.decode("utf-8", errors="replace"))
+        try:
+            limit = max(1, min(100, int(values.get("limit", "25"))))
+            offset = max(0, int(values.get("offset", "0")))
+        except ValueError:
+            limit, offset = 25, 0
+        artists = self.server.mb_artists
+        body = None
+        if path == "/ws/2/artist" and "query" in values:
+            words = lucene_words(values["query"])
+            hits = []
+            for entry in artists:
+                score = mb_score(words, entry["artist"]["name"])
+                if score > 0:
+                    hits.append(dict(entry["artist"], score=score))
+            hits.sort(key=lambda a: (-a["score"], a["name"]))
+            body = {"created": "2026-01-01T00:00:00.000Z", "count": len(hits),
+                    "offset": offset, "artists": hits[offset:offset + limit]}
+        elif path == "/ws/2/release" and "artist" in values:
+            releases = []
+            for entry in artists:
+                if entry["artist"]["id"] == values["artist"]:
+                    releases = [r for r in entry["releases"] if not r["hidden"]]
+            body = {"release-count": len(releases), "release-offset": offset,
+                    "releases": [public_release(r)
+                                 for r in releases[offset:offset + limit]]}
+        elif path == "/ws/2/release" and "query" in values:
+            words = lucene_words(values["query"])
+            hits = []
+            for entry in artists:
+                for release in entry["releases"]:
+                    score = mb_score(words, release["title"])
+                    if score > 0:
+                        hit = public_release(release, with_media=False)
+                        hit["score"] = score
+                        hits.append(hit)
+            hits.sort(key=lambda r: (-r["score"], r["title"]))
+            body = {"created": "2026-01-01T00:00:00.000Z", "count": len(hits),
+                    "offset": offset, "releases": hits[offset:offset + limit]}
+        elif path.startswith("/ws/2/release/"):
+            wanted = path[len("/ws/2/release/"):]
+            for entry in artists:
+                for release in entry["releases"]:
+                    if release["id"] == wanted:
+                        body = public_release(release)
+        if body is None:
+            self.answer(404, json.dumps({"error": "Not Found"}).encode("utf-8"),
+                        faults=False, content_type="application/json")
+            return
+        self.answer(200, json.dumps(body).encode("utf-8"), faults=faults,
+                    content_type="application/json")
 
     def redirect(self):
         """Answers with a redirect when a redirect switch asks for one."""
@@ -342,15 +559,19 @@ class Handler(BaseHTTPRequestHandler):
 
     do_POST = do_PUT = do_DELETE = do_CONNECT = do_OPTIONS = do_HEAD
 
-    def answer(self, status, body, extra_headers=(), faults=True):
+    def answer(self, status, body, extra_headers=(), faults=True,
+               content_type="text/html"):
         options = self.server.options
         if faults and options.silent:
             self.wait_client_gone(options.stall_seconds)
             self.close_connection = True
             return
         self.send_response(status)
-        self.send_header("Content-Type",
-                         "text/html; charset=%s" % options.encoding)
+        if content_type == "application/json":
+            self.send_header("Content-Type", "application/json; charset=utf-8")
+        elif content_type is not None:
+            self.send_header("Content-Type",
+                             "text/html; charset=%s" % options.encoding)
         for name, value in extra_headers:
             self.send_header(name, value)
         if options.content_length and not (faults and options.endless):
@@ -428,10 +649,13 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, options, albums):
+    def __init__(self, address, options, albums, mb_artists):
         super().__init__(address, Handler)
         self.options = options
         self.albums = albums
+        self.mb_artists = mb_artists
+        self.mb_count = 0
+        self.mb_last = None
         self.log_file = open(options.log, "a", encoding="utf-8") if options.log else None
         self.lock = threading.Lock()
         self.active = 0
@@ -448,6 +672,16 @@ class Server(ThreadingHTTPServer):
         with self.lock:
             self.log_file.write(json.dumps(entry) + "\n")
             self.log_file.flush()
+
+    def mb_request(self):
+        """The number of this web service request (from 1) and the seconds
+        since the one before (None for the first)."""
+        with self.lock:
+            now = time.monotonic()
+            self.mb_count += 1
+            gap = None if self.mb_last is None else now - self.mb_last
+            self.mb_last = now
+            return self.mb_count, gap
 
     def idle_for(self):
         with self.lock:
@@ -481,6 +715,13 @@ def parse_options(argv):
         epilog="Fault switches" + __doc__.split("Fault switches", 1)[1])
     p.add_argument("--port", type=int, default=0, help="0: a free port")
     p.add_argument("--catalogue", default=default_catalogue())
+    p.add_argument("--mb-catalogue", default=default_mb_catalogue())
+    p.add_argument("--mb-rate", type=float, default=0.0)
+    p.add_argument("--mb-busy", type=int, default=0)
+    p.add_argument("--mb-busy-status", type=int, default=503, choices=(503, 429))
+    p.add_argument("--mb-retry-after", default="1")
+    p.add_argument("--mb-bad-json", action="store_true")
+    p.add_argument("--mb-delay", type=float, default=0.0)
     p.add_argument("--encoding", default="utf-8",
                    help="code page of the pages and of the query words")
     p.add_argument("--log", help="JSON-lines file of the requests received")
@@ -517,7 +758,8 @@ def parse_options(argv):
 def main(argv):
     options = parse_options(argv)
     albums = load_catalogue(options.catalogue)
-    server = Server(("127.0.0.1", options.port), options, albums)
+    mb_artists = load_mb_catalogue(options.mb_catalogue)
+    server = Server(("127.0.0.1", options.port), options, albums, mb_artists)
     print(server.server_address[1], flush=True)
     threading.Thread(target=watch_idle, args=(server, options.idle_exit),
                      daemon=True).start()

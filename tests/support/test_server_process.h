@@ -23,6 +23,7 @@ struct RecordedRequest {
   QByteArray request_line;  // "GET /freedb_search.php?... HTTP/1.0"
   QByteArray target;
   bool proxy_form = false;  // absolute URI: the request was meant for a proxy
+  double time = 0;          // when it arrived, in seconds since the epoch
   QList<QPair<QByteArray, QByteArray>> headers;  // in the order sent
 
   bool HasHeader(const QByteArray& name) const {
@@ -115,6 +116,7 @@ class TestServerProcess {
           o.value(QLatin1String("request_line")).toString().toLatin1();
       r.target = o.value(QLatin1String("target")).toString().toLatin1();
       r.proxy_form = o.value(QLatin1String("proxy_form")).toBool();
+      r.time = o.value(QLatin1String("time")).toDouble();
       for (const QJsonValue& h : o.value(QLatin1String("headers")).toArray()) {
         const QJsonArray pair = h.toArray();
         r.headers.append({pair.at(0).toString().toLatin1(),

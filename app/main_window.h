@@ -1,0 +1,192 @@
+#ifndef ALBUMHOUND_APP_MAIN_WINDOW_H_
+#define ALBUMHOUND_APP_MAIN_WINDOW_H_
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "app/combo_history_list.h"
+#include "catalogue/catalogue_tree.h"
+#include "search/connection_dialog.h"
+#include "search/search_mode.h"
+#include "search/search_window.h"
+
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QHeaderView;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTreeView;
+
+namespace albumhound {
+
+struct AppState;
+class CatalogueModel;
+class CatalogueViewSync;
+class CellDelegate;
+class CurlPageFetcher;
+class EncodingMenu;
+class HeaderColumnWidths;
+
+// Form1, the program's one window: the search strip at the top, the
+// catalogue tree with its column header, the file and find strip and the
+// status line at the bottom. Building it runs the create step (captions,
+// LoadSettings, caption, dialog folder, focus, StopButton over SearchButton,
+// FitNameColumn, the encoding item, ApplyTreeFont). Its controls carry
+// their names as object names ("SearchBox", "StopButton", ...).
+//
+// It is the search's window: the search runs inside SearchButton's command
+// and keeps the window handling events, so every command stays available
+// between albums; only a second search cannot start.
+class MainWindow : public QWidget, public SearchWindow {
+  Q_OBJECT
+
+ public:
+  // The window's initial size, the handheld's screen.
+  static constexpr int kWidth = 240;
+  static constexpr int kHeight = 320;
+
+  explicit MainWindow(AppState& state, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // SearchWindow.
+  CatalogueTree& Tree() override { return tree_; }
+  QString SearchText() const override;
+  HistoryList& SearchHistory() override { return history_; }
+  SearchMode Mode() const override;
+  void SetStatusText(const QString& text) override;
+  void RepaintStatus() override;
+  void ShowWaitCursor() override;
+  void ShowArrowCursor() override;
+  void SetStopButtonVisible(bool visible) override;
+  void SetProgressPosition(int position) override;
+  void SetProgressMaximum(int maximum) override;
+  void ProcessOnePendingMessage() override;
+
+  // The connection dialog a search offers when the first page does not
+  // come; not owned. Null (the default) offers none: no dial-up starts.
+  void SetConnectionDialog(ConnectionDialog* dialog) {
+    connection_dialog_ = dialog;
+  }
+
+  // Commands.
+  void SearchCommand();
+  // Only sets StopRequested.
+  void StopCommand();
+  void NewCommand();
+  void OpenCommand();
+  void SaveCommand();
+  void FindCommand();
+  // Deletes the selected node (and an album left without tracks) when
+  // CheckTreeMenu allows the tree's menu.
+  void DeleteCommand();
+  // Opens or saves a catalogue file; a failure shows its message in a
+  // message box and leaves the tree as it was. True on success.
+  bool OpenCatalogueFile(const QString& file_name);
+  bool SaveCatalogueFile(const QString& file_name);
+
+  // Column 0 := the header's width less columns 1 to 3 less 16, with no
+  // lower bound. The header shows a width below 0 as 0; NameColumnWidth
+  // gives the value as computed.
+  void FitNameColumn();
+  int NameColumnWidth() const { return name_column_width_; }
+  // The tree's font from the settings: face, pixel height, bold.
+  void ApplyTreeFont();
+  // Expands or collapses the selected node.
+  void ShowNodeToggle();
+  // Focused column back to 0; the selected node's name in the status line.
+  void ShowSelectedName();
+  // Whether the tree's menu may open: the tree holds a node and one is
+  // selected.
+  bool CheckTreeMenu() const;
+  // Brings the window to the front (asked by a second start).
+  void RaiseWindow();
+
+  bool IsSearching() const { return searching_; }
+  AppState& State() { return state_; }
+  CatalogueModel& Model() { return *model_; }
+  CellDelegate& Delegate() { return *delegate_; }
+  CatalogueViewSync& ViewSync() { return *sync_; }
+  QTreeView* CatalogueView() const { return tree_view_; }
+  QFileDialog* CatalogueDialog() const { return catalogue_dialog_; }
+  EncodingMenu* Encodings() const { return encoding_menu_; }
+  QMenu* TreeMenu() const { return tree_menu_; }
+
+ signals:
+  // The close was accepted: the settings are written.
+  void ShutDown();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  // Arrow keys that the focused control leaves alone move the focus.
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void ConnectCommands();
+  void CreateStep();
+  void ShowTreeMenu(const QPoint& view_pos);
+  // Runs the catalogue dialog; the chosen file, or empty when the user
+  // cancelled or chose another filter.
+  QString RunCatalogueDialog(bool save, const QString& proposed_name);
+  void ShutDownNow();
+
+  AppState& state_;
+  CatalogueTree tree_;
+  std::unique_ptr<CatalogueModel> model_;
+  std::unique_ptr<CurlPageFetcher> fetcher_;
+  ConnectionDialog* connection_dialog_ = nullptr;
+
+  QFrame* top_panel_ = nullptr;
+  QFrame* button_panel_ = nullptr;
+  QPushButton* stop_button_ = nullptr;
+  QPushButton* search_button_ = nullptr;
+  QPushButton* options_button_ = nullptr;
+  QPushButton* info_button_ = nullptr;
+  QFrame* query_panel_ = nullptr;
+  QComboBox* search_box_ = nullptr;
+  QFrame* mode_panel_ = nullptr;
+  QRadioButton* artist_radio_ = nullptr;
+  QRadioButton* album_radio_ = nullptr;
+  QFrame* bottom_panel_ = nullptr;
+  QFrame* status_strip_ = nullptr;
+  QLabel* status_label_ = nullptr;
+  QProgressBar* progress_bar_ = nullptr;
+  QFrame* tool_panel_ = nullptr;
+  QPushButton* new_button_ = nullptr;   // BitBtn1
+  QPushButton* open_button_ = nullptr;  // BitBtn2
+  QPushButton* save_button_ = nullptr;  // BitBtn3
+  QLineEdit* find_box_ = nullptr;
+  QPushButton* find_button_ = nullptr;  // BitBtn4
+  QTreeView* tree_view_ = nullptr;
+  QHeaderView* column_header_ = nullptr;
+  CellDelegate* delegate_ = nullptr;
+  CatalogueViewSync* sync_ = nullptr;
+  EncodingMenu* encoding_menu_ = nullptr;
+  QMenu* tree_menu_ = nullptr;
+  QFileDialog* catalogue_dialog_ = nullptr;
+
+  ComboHistoryList history_;
+  std::unique_ptr<HeaderColumnWidths> column_widths_;
+  int name_column_width_ = 0;
+  // The file name field of the catalogue dialog, kept between uses.
+  QString last_file_name_;
+
+  // While a search runs: what it searches for, as it was at its start.
+  bool searching_ = false;
+  QString search_words_;
+  SearchMode search_mode_ = SearchMode::kArtist;
+  // A close came during a search; it is carried out when the search ends.
+  bool close_pending_ = false;
+  bool shut_down_ = false;
+};
+
+}  // namespace albumhound
+
+#endif  // ALBUMHOUND_APP_MAIN_WINDOW_H_

@@ -1,0 +1,317 @@
+// The commands and events of the main window, and its shut-down.
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGesture>
+#include <QGestureEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTreeView>
+
+#include "app/app_state.h"
+#include "app/header_column_widths.h"
+#include "app/main_window.h"
+#include "app/view/catalogue_model.h"
+#include "app/view/catalogue_view_sync.h"
+#include "app/view/cell_delegate.h"
+#include "catalogue/catalogue_file.h"
+#include "common/code_page.h"
+#include "platform/data_protection.h"
+#include "search/curl_page_fetcher.h"
+#include "search/search_driver.h"
+#include "settings/settings_file.h"
+
+namespace albumhound {
+namespace {
+
+const char kCatalogueFilter[] = "File of the catalogue (*.cqm)";
+
+// The connection dialog as the search sees it: DialUpStarted is cleared
+// before the dialog opens and set from what it reports.
+class DialUpRecorder : public ConnectionDialog {
+ public:
+  DialUpRecorder(AppState& state, ConnectionDialog* dialog)
+      : state_(state), dialog_(dialog) {}
+  bool Run() override {
+    state_.DialUpStarted = false;
+    state_.DialUpStarted = dialog_ != nullptr && dialog_->Run();
+    return state_.DialUpStarted;
+  }
+
+ private:
+  AppState& state_;
+  ConnectionDialog* dialog_;
+};
+
+// A modal message box over `window`. File names and messages are shown as
+// they are: a name that looks like markup is not rendered as such.
+int ShowMessage(QWidget* window, QMessageBox::Icon icon, const QString& text,
+                QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, window->windowTitle(), text, buttons, window);
+  box.setTextFormat(Qt::PlainText);
+  if (buttons & QMessageBox::No) box.setDefaultButton(QMessageBox::No);
+  return box.exec();
+}
+
+}  // namespace
+
+void MainWindow::ConnectCommands() {
+  connect(search_button_, &QPushButton::clicked, this,
+          &MainWindow::SearchCommand);
+  connect(stop_button_, &QPushButton::clicked, this, &MainWindow::StopCommand);
+  // The options and about dialogs come with their own commands.
+  connect(new_button_, &QPushButton::clicked, this, &MainWindow::NewCommand);
+  connect(open_button_, &QPushButton::clicked, this, &MainWindow::OpenCommand);
+  connect(save_button_, &QPushButton::clicked, this, &MainWindow::SaveCommand);
+  connect(find_button_, &QPushButton::clicked, this, &MainWindow::FindCommand);
+  connect(find_box_, &QLineEdit::returnPressed, this, &MainWindow::FindCommand);
+  connect(search_box_->lineEdit(), &QLineEdit::returnPressed, this,
+          &MainWindow::SearchCommand);
+
+  connect(column_header_, &QHeaderView::sectionClicked, this,
+          [this](int column) { model_->HeaderClick(column); });
+  connect(tree_view_, &QTreeView::doubleClicked, this,
+          &MainWindow::ShowNodeToggle);
+  connect(sync_, &CatalogueViewSync::SelectionChanged, this,
+          &MainWindow::ShowSelectedName);
+  connect(tree_view_, &QWidget::customContextMenuRequested, this,
+          &MainWindow::ShowTreeMenu);
+
+  auto shortcut = [this](const QKeySequence& keys, QWidget* scope,
+                         Qt::ShortcutContext context, auto slot) {
+    auto* s = new QShortcut(keys, scope);
+    s->setContext(context);
+    connect(s, &QShortcut::activated, this, slot);
+  };
+  shortcut(QKeySequence::Open, this, Qt::WindowShortcut,
+           &MainWindow::OpenCommand);
+  shortcut(QKeySequence::Save, this, Qt::WindowShortcut,
+           &MainWindow::SaveCommand);
+  shortcut(QKeySequence::New, this, Qt::WindowShortcut,
+           &MainWindow::NewCommand);
+  shortcut(QKeySequence(Qt::Key_Escape), this, Qt::WindowShortcut,
+           &MainWindow::StopCommand);
+  shortcut(QKeySequence::Find, this, Qt::WindowShortcut, [this] {
+    find_box_->setFocus(Qt::ShortcutFocusReason);
+    find_box_->selectAll();
+  });
+  shortcut(QKeySequence::Delete, tree_view_, Qt::WidgetShortcut,
+           &MainWindow::DeleteCommand);
+}
+
+void MainWindow::SearchCommand() {
+  if (searching_) return;
+  searching_ = true;
+  search_words_ = search_box_->currentText();
+  search_mode_ = artist_radio_->isChecked()  ? SearchMode::kArtist
+                 : album_radio_->isChecked() ? SearchMode::kTitle
+                                             : SearchMode::kNeither;
+  // From here to the end of the run SearchText and Mode give these, so
+  // that typing or a radio click during the run changes nothing of it.
+  DialUpRecorder dialog(state_, connection_dialog_);
+  RunSearch(*this, *fetcher_, dialog, state_.Settings, state_.StopRequested);
+  searching_ = false;
+  if (close_pending_) close();
+}
+
+void MainWindow::StopCommand() { state_.StopRequested.store(true); }
+
+void MainWindow::NewCommand() { tree_.ClearAll(); }
+
+void MainWindow::FindCommand() {
+  if (tree_.NodeCount() == 0) return;
+  tree_view_->setUpdatesEnabled(false);
+  CatalogueNode* found =
+      tree_.FindNextByName(tree_.Selected(), find_box_->text());
+  if (found != nullptr) {
+    tree_.Select(found);
+    sync_->ShowSelected(QAbstractItemView::PositionAtTop);
+  } else {
+    SetStatusText(QStringLiteral("Not found"));
+  }
+  tree_view_->setUpdatesEnabled(true);
+}
+
+bool MainWindow::CheckTreeMenu() const {
+  return tree_.NodeCount() > 0 && tree_.Selected() != nullptr;
+}
+
+void MainWindow::ShowTreeMenu(const QPoint& view_pos) {
+  if (!CheckTreeMenu()) return;
+  tree_menu_->popup(tree_view_->viewport()->mapToGlobal(view_pos));
+}
+
+void MainWindow::DeleteCommand() {
+  if (!CheckTreeMenu()) return;
+  tree_.DeleteNodeAndEmptyParent(tree_.Selected());
+}
+
+void MainWindow::ShowNodeToggle() {
+  CatalogueNode* selected = tree_.Selected();
+  if (selected == nullptr) return;
+  tree_.ToggleExpanded(selected);
+  sync_->ShowExpanded(selected);
+}
+
+void MainWindow::ShowSelectedName() {
+  if (tree_.NodeCount() > 0) {
+    delegate_->SetFocusedColumn(0);
+    tree_view_->viewport()->update();
+  }
+  if (CatalogueNode* selected = tree_.Selected()) {
+    SetStatusText(tree_.GetCell(selected, 0));
+  }
+}
+
+QString MainWindow::RunCatalogueDialog(bool save,
+                                       const QString& proposed_name) {
+  QFileDialog* dialog = catalogue_dialog_;
+  const QString filter = QLatin1String(kCatalogueFilter);
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave
+                             : QFileDialog::AcceptOpen);
+  dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog->setWindowTitle(save ? QStringLiteral("Specify name of the catalogue")
+                              : QStringLiteral("Select the catalogue"));
+  dialog->setNameFilters({filter});
+  dialog->selectNameFilter(filter);
+  dialog->selectFile(save ? proposed_name : last_file_name_);
+  if (dialog->exec() != QDialog::Accepted) return QString();
+  const QStringList files = dialog->selectedFiles();
+  if (files.isEmpty()) return QString();
+  last_file_name_ = QFileInfo(files.first()).fileName();
+  if (dialog->selectedNameFilter() != filter) return QString();
+  return files.first();
+}
+
+void MainWindow::OpenCommand() {
+  const QString file_name = RunCatalogueDialog(false, QString());
+  if (!file_name.isEmpty()) OpenCatalogueFile(file_name);
+}
+
+void MainWindow::SaveCommand() {
+  if (tree_.NodeCount() == 0) return;
+  // The first artist's name, as it would be written; a "/" in it would
+  // name a folder.
+  QString proposed = ToWide(ToAnsi(tree_.GetCell(tree_.FirstTopLevel(), 0)));
+  proposed.replace(u'/', u'_');
+  const QString chosen = RunCatalogueDialog(true, proposed);
+  if (chosen.isEmpty()) return;
+  const QString target = CatalogueFileName(chosen);
+  // The dialog asked about the name as typed; the name rule may have made
+  // it another file, which must not be replaced unasked either.
+  if (target != chosen && QFileInfo::exists(target)) {
+    const int answer = ShowMessage(
+        this, QMessageBox::Question,
+        QFileInfo(target).fileName() +
+            QStringLiteral(" already exists.\nDo you want to replace it?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+  }
+  SaveCatalogueFile(target);
+}
+
+bool MainWindow::OpenCatalogueFile(const QString& file_name) {
+  QString error;
+  bool ok = false;
+  {
+    CatalogueModel::Batch batch(*model_);
+    ok = LoadCatalogue(tree_, file_name, &error);
+  }
+  if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
+  return ok;
+}
+
+bool MainWindow::SaveCatalogueFile(const QString& file_name) {
+  QString error;
+  SaveCatalogueOptions options;
+  options.code_page = state_.CodePage;
+  options.temp_directory = state_.platform.temp_folder;
+  const bool ok = SaveCatalogue(tree_, file_name, &error, options);
+  if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
+  return ok;
+}
+
+void MainWindow::RaiseWindow() {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tree_view_ && event->type() == QEvent::Resize) {
+    FitNameColumn();
+  } else if (watched == tree_view_->viewport() &&
+             event->type() == QEvent::Gesture) {
+    auto* gestures = static_cast<QGestureEvent*>(event);
+    if (auto* hold = static_cast<QTapAndHoldGesture*>(
+            gestures->gesture(Qt::TapAndHoldGesture))) {
+      gestures->accept(hold);
+      if (hold->state() == Qt::GestureFinished) {
+        ShowTreeMenu(
+            tree_view_->viewport()->mapFromGlobal(hold->position().toPoint()));
+      }
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::NoModifier ||
+      event->modifiers() == Qt::KeypadModifier) {
+    switch (event->key()) {
+      case Qt::Key_Right:
+      case Qt::Key_Down:
+        focusNextPrevChild(true);
+        return;
+      case Qt::Key_Left:
+      case Qt::Key_Up:
+        focusNextPrevChild(false);
+        return;
+      default:
+        break;
+    }
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (searching_) {
+    // The search runs inside a command further up this thread's stack; it
+    // must end before the window goes. The close follows when it has.
+    state_.StopRequested.store(true);
+    close_pending_ = true;
+    event->ignore();
+    return;
+  }
+  ShutDownNow();
+  event->accept();
+}
+
+void MainWindow::ShutDownNow() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  if (state_.DialUpStarted && state_.platform.hang_up) {
+    state_.platform.hang_up();
+  }
+  DataProtection& protection = state_.platform.protection != nullptr
+                                   ? *state_.platform.protection
+                                   : UserDataProtection();
+  SaveSettings(state_.platform.settings_path, state_.Settings, *column_widths_,
+               history_, protection);
+  emit ShutDown();
+}
+
+}  // namespace albumhound

@@ -1,0 +1,84 @@
+#ifndef ALBUMHOUND_SEARCH_MUSICBRAINZ_JSON_H_
+#define ALBUMHOUND_SEARCH_MUSICBRAINZ_JSON_H_
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "search/musicbrainz_query.h"
+
+namespace albumhound {
+
+// Readers of the MusicBrainz web service's JSON answers. Each takes the raw
+// body and gives plain records, or nullopt when the body is not the JSON
+// object that the request answers with (not JSON at all, too deep, the
+// wrong kind of value where the list of hits or releases belongs). Inside a
+// good answer every field may be missing, null or of the wrong type: a text
+// then reads as empty, a number as 0. Texts come with every control
+// character (NUL and line breaks among them) turned into a blank. At most
+// kMusicBrainzPageSize hits or releases of one answer are taken.
+
+// Releases with more tracks than this, or none, are left out whole.
+inline constexpr int kMaxReleaseTracks = 999;
+// Longer track lengths are taken as unknown: no album track lasts 100 hours.
+inline constexpr double kLongestTrackMs = 100.0 * 3600 * 1000;
+
+struct MusicBrainzArtist {
+  QString id;
+  QString name;
+  int score = 0;
+};
+
+struct MusicBrainzTrack {
+  QString title;  // the track's, else its recording's
+  QString time;   // "m:ss" from the length in ms; empty when unknown
+};
+
+// One release, ready for the catalogue.
+struct MusicBrainzRelease {
+  QString id;
+  QString title;
+  QString artist;      // the credited artists with their join phrases
+  QString year;        // four digits or empty
+  QString total_time;  // the sum of the known track times, "73:05"; or empty
+  QString genre;
+  int score = 0;                         // searches only
+  std::vector<MusicBrainzTrack> tracks;  // numbered across media from 1
+};
+
+// {"count":…, "offset":…, "artists":[{"id", "name", "score"}, …]}
+std::optional<std::vector<MusicBrainzArtist>> ReadArtistSearch(
+    const QByteArray& body);
+
+// {"release-count":N, "release-offset":k, "releases":[…]}: the releases
+// that are whole albums (see ReadRelease), and what the page says of the
+// total and of where it starts. `returned` counts every entry the page
+// held, usable or not, so that paging moves on past a broken entry. A
+// missing or too small count is taken as offset + returned.
+struct MusicBrainzReleasePage {
+  int release_count = 0;
+  int offset = 0;
+  int returned = 0;
+  std::vector<MusicBrainzRelease> releases;
+};
+std::optional<MusicBrainzReleasePage> ReadArtistReleases(
+    const QByteArray& body);
+
+// {"count":…, "releases":[{"id", "title", "score", "artist-credit"}, …]}:
+// id, title, artist and score of each hit, nothing else.
+std::optional<std::vector<MusicBrainzRelease>> ReadReleaseSearch(
+    const QByteArray& body);
+
+// One release object (a lookup answer). nullopt also when the release is
+// not a whole album: media or tracks that are not lists of objects, no
+// track at all, or more than kMaxReleaseTracks.
+std::optional<MusicBrainzRelease> ReadRelease(const QByteArray& body);
+
+// Milliseconds as the catalogue shows a time: minutes, ":" and two digits
+// of seconds, rounded to the nearest second ("4:05", "73:05").
+QString MillisecondsText(qint64 ms);
+
+}  // namespace albumhound
+
+#endif  // ALBUMHOUND_SEARCH_MUSICBRAINZ_JSON_H_

@@ -1,0 +1,109 @@
+#include "search/musicbrainz_query.h"
+
+#include <QUrl>
+
+namespace albumhound {
+namespace {
+
+bool IsLuceneSpecial(QChar c) {
+  static constexpr char16_t kSpecial[] = u"+-&|!(){}[]^\"~*?:\\/";
+  for (char16_t s : kSpecial) {
+    if (s != 0 && c.unicode() == s) return true;
+  }
+  return false;
+}
+
+QByteArray QueryValue(const QString& text) {
+  return QUrl::toPercentEncoding(text);
+}
+
+QByteArray Service(const QByteArray& base, const char* rest) {
+  return base + QByteArrayLiteral("/ws/2/") + QByteArray(rest);
+}
+
+}  // namespace
+
+QString EscapeLucene(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 8);
+  for (QChar c : text) {
+    if (IsLuceneSpecial(c)) out.append(u'\\');
+    out.append(c);
+  }
+  return out;
+}
+
+QString PhraseQuery(const QString& field, const QString& words) {
+  return field + QStringLiteral(":\"") + EscapeLucene(words.trimmed()) + u'"';
+}
+
+QByteArray CheckedServiceBase(const QByteArray& base) {
+  const QUrl url(QString::fromUtf8(base.trimmed()), QUrl::StrictMode);
+  if (!url.isValid()) return QByteArray();
+  const QString scheme = url.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+    return QByteArray();
+  }
+  if (url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
+      url.hasFragment()) {
+    return QByteArray();
+  }
+  QByteArray out = url.toEncoded(QUrl::FullyEncoded);
+  while (out.endsWith('/')) out.chop(1);
+  return out;
+}
+
+bool IsMusicBrainzId(const QString& id) {
+  if (id.size() != 36) return false;
+  for (qsizetype i = 0; i < id.size(); ++i) {
+    const char16_t c = id[i].unicode();
+    const bool dash_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash_place) {
+      if (c != u'-') return false;
+      continue;
+    }
+    const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') ||
+                     (c >= u'A' && c <= u'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+QByteArray ArtistSearchUrl(const QByteArray& base, const QString& words,
+                           int limit) {
+  if (base.isEmpty()) return QByteArray();
+  return Service(base, "artist?query=") +
+         QueryValue(PhraseQuery(QStringLiteral("artist"), words)) +
+         QByteArrayLiteral("&limit=") + QByteArray::number(limit) +
+         QByteArrayLiteral("&fmt=json");
+}
+
+QByteArray ReleaseSearchUrl(const QByteArray& base, const QString& words,
+                            int limit) {
+  if (base.isEmpty()) return QByteArray();
+  return Service(base, "release?query=") +
+         QueryValue(PhraseQuery(QStringLiteral("release"), words)) +
+         QByteArrayLiteral("&limit=") + QByteArray::number(limit) +
+         QByteArrayLiteral("&fmt=json");
+}
+
+QByteArray ArtistReleasesUrl(const QByteArray& base, const QString& artist_id,
+                             int offset) {
+  if (base.isEmpty() || !IsMusicBrainzId(artist_id)) return QByteArray();
+  return Service(base, "release?artist=") + artist_id.toLatin1() +
+         QByteArrayLiteral(
+             "&inc=recordings+release-groups+genres&status=official"
+             "&type=album&limit=") +
+         QByteArray::number(kMusicBrainzPageSize) +
+         QByteArrayLiteral("&offset=") + QByteArray::number(offset) +
+         QByteArrayLiteral("&fmt=json");
+}
+
+QByteArray ReleaseLookupUrl(const QByteArray& base, const QString& release_id) {
+  if (base.isEmpty() || !IsMusicBrainzId(release_id)) return QByteArray();
+  return Service(base, "release/") + release_id.toLatin1() +
+         QByteArrayLiteral(
+             "?inc=recordings+artist-credits+release-groups+genres&fmt=json");
+}
+
+}  // namespace albumhound

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include "app/view/catalogue_model.h"
+#include "catalogue/catalogue_file.h"
+#include "support/window_fixture.h"
+
+namespace albumhound::testing {
+namespace {
+
+// The file name field of Qt's own file dialog.
+QLineEdit* NameField(QFileDialog* dialog) {
+  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  EXPECT_NE(edit, nullptr);
+  return edit;
+}
+
+class CatalogueCommandsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Window().show();
+  }
+
+  void AddSample(CatalogueTree& t) {
+    CatalogueNode* artist = t.AddNode(
+        nullptr, {QStringLiteral("Artist One"), {}, {}, {}}, "Artist One");
+    CatalogueNode* album =
+        t.AddNode(artist,
+                  {QStringLiteral("First Album"), QStringLiteral("1976"),
+                   QStringLiteral("33:00"), QStringLiteral("rock")},
+                  "First Album");
+    t.AddNode(album,
+              {QStringLiteral("Opening"),
+               QStringLiteral("2"),
+               QStringLiteral("3:51"),
+               {}},
+              "Opening");
+  }
+
+  // Every node's level and cells, in pre-order.
+  static QStringList Dump(const CatalogueTree& t) {
+    QStringList out;
+    for (CatalogueNode* n = t.FirstTopLevel(); n != nullptr;
+         n = t.NextInPreOrder(n)) {
+      QString line = QString::number(int(t.LevelOf(n)));
+      for (int c = 0; c < 4; ++c) line += u'|' + t.GetCell(n, c);
+      out.append(line);
+    }
+    return out;
+  }
+
+  // Chooses `path` in the next catalogue dialog; what it showed is kept.
+  void ChooseInDialog(const QString& path) {
+    OnModal<QFileDialog>([this, path](QFileDialog* d) {
+      seen_title_ = d->windowTitle();
+      seen_filters_ = d->nameFilters();
+      seen_mode_ = d->acceptMode();
+      seen_folder_ = d->directory().absolutePath();
+      QLineEdit* name = NameField(d);
+      seen_name_ = name->text();
+      // Typed, as a user would.
+      name->setText(path);
+      QMetaObject::invokeMethod(d, "accept");
+    });
+  }
+  void CancelDialog() {
+    OnModal<QFileDialog>([this](QFileDialog* d) {
+      seen_title_ = d->windowTitle();
+      d->reject();
+    });
+  }
+  // Answers the next message box with `button`; its text is kept.
+  void AnswerMessage(QMessageBox::StandardButton button) {
+    OnModal<QMessageBox>([this, button](QMessageBox* box) {
+      message_ = box->text();
+      ++messages_;
+      if (QAbstractButton* b = box->button(button)) {
+        b->click();
+      } else {
+        box->reject();
+      }
+    });
+  }
+
+  QString seen_title_;
+  QStringList seen_filters_;
+  QFileDialog::AcceptMode seen_mode_ = QFileDialog::AcceptOpen;
+  QString seen_folder_;
+  QString seen_name_;
+  QString message_;
+  int messages_ = 0;
+};
+
+TEST_F(CatalogueCommandsTest, SaveAndOpenRoundTripThroughTheDialog) {
+  AddSample(Window().Tree());
+  const QStringList before = Dump(Window().Tree());
+
+  ChooseInDialog(Path("mine.list"));
+  Find<QPushButton>("BitBtn3")->click();
+  EXPECT_EQ(seen_title_, QStringLiteral("Specify name of the catalogue"));
+  EXPECT_EQ(seen_filters_,
+            QStringList{QStringLiteral("File of the catalogue (*.cqm)")});
+  EXPECT_EQ(seen_mode_, QFileDialog::AcceptSave);
+  EXPECT_EQ(seen_folder_, QDir(dir_.path()).absolutePath());
+  // The first artist's name is proposed.
+  EXPECT_EQ(seen_name_, QStringLiteral("Artist One"));
+  // Saved under the name rule: the extension becomes ".cqm".
+  ASSERT_TRUE(QFile::exists(Path("mine.cqm")));
+  EXPECT_FALSE(QFile::exists(Path("mine.list")));
+  // The temporary file is gone.
+  EXPECT_FALSE(QFile::exists(Path("temp")));
+
+  // Opening adds the file's nodes to what the tree holds.
+  ChooseInDialog(Path("mine.cqm"));
+  Find<QPushButton>("BitBtn2")->click();
+  EXPECT_EQ(seen_title_, QStringLiteral("Select the catalogue"));
+  EXPECT_EQ(seen_mode_, QFileDialog::AcceptOpen);
+  // The name field keeps the last name used.
+  EXPECT_EQ(seen_name_, QStringLiteral("mine.list"));
+  EXPECT_EQ(Dump(Window().Tree()), before + before);
+  EXPECT_EQ(Window().Model().rowCount(), 2);
+
+  // Into an empty tree, the same nodes come back.
+  Find<QPushButton>("BitBtn1")->click();
+  ChooseInDialog(Path("mine.cqm"));
+  Window().OpenCommand();
+  EXPECT_EQ(Dump(Window().Tree()), before);
+  EXPECT_EQ(messages_, 0);
+}
+
+TEST_F(CatalogueCommandsTest, SaveOfAnEmptyTreeAsksNothing) {
+  CancelDialog();
+  Window().SaveCommand();
+  QTest::qWait(100);
+  EXPECT_TRUE(seen_title_.isEmpty());
+  EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("*.cqm")}).isEmpty());
+}
+
+TEST_F(CatalogueCommandsTest, CancelChangesNothing) {
+  AddSample(Window().Tree());
+  CancelDialog();
+  Window().SaveCommand();
+  EXPECT_EQ(seen_title_, QStringLiteral("Specify name of the catalogue"));
+  CancelDialog();
+  Window().OpenCommand();
+  EXPECT_EQ(seen_title_, QStringLiteral("Select the catalogue"));
+  EXPECT_EQ(Window().Tree().NodeCount(), 3);
+  EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("*.cqm")}).isEmpty());
+}
+
+TEST_F(CatalogueCommandsTest, ReplacingAFileIsConfirmed) {
+  AddSample(Window().Tree());
+  QFile old_file(Path("old.cqm"));
+  ASSERT_TRUE(old_file.open(QIODevice::WriteOnly));
+  old_file.write("keep me");
+  old_file.close();
+
+  // The dialog asks about the name as chosen: "No" keeps the file, and the
+  // dialog stays open for another name.
+  ChooseInDialog(Path("old.cqm"));
+  OnModal<QMessageBox>([this](QMessageBox* box) {
+    ++messages_;
+    box->button(QMessageBox::No)->click();
+    OnModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+  });
+  Window().SaveCommand();
+  EXPECT_EQ(messages_, 1);
+  QFile check(Path("old.cqm"));
+  ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+  EXPECT_EQ(check.readAll(), QByteArray("keep me"));
+  check.close();
+
+  // A chosen "old.txt" is saved as "old.cqm": that is asked about as well.
+  ChooseInDialog(Path("old.txt"));
+  AnswerMessage(QMessageBox::No);
+  Window().SaveCommand();
+  EXPECT_EQ(messages_, 2);
+  EXPECT_TRUE(message_.contains(QStringLiteral("old.cqm")))
+      << message_.toStdString();
+  ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+  EXPECT_EQ(check.readAll(), QByteArray("keep me"));
+  check.close();
+
+  ChooseInDialog(Path("old.txt"));
+  AnswerMessage(QMessageBox::Yes);
+  Window().SaveCommand();
+  QByteArray text;
+  QString error;
+  ASSERT_TRUE(ReadCatalogueText(Path("old.cqm"), &text, &error))
+      << error.toStdString();
+  EXPECT_TRUE(text.contains("Artist One"));
+}
+
+TEST_F(CatalogueCommandsTest, ProposedNameNeverNamesAFolder) {
+  Window().Tree().AddNode(nullptr, {QStringLiteral("AC/DC"), {}, {}, {}},
+                          "AC/DC");
+  OnModal<QFileDialog>([this](QFileDialog* d) {
+    seen_name_ = NameField(d)->text();
+    d->reject();
+  });
+  Window().SaveCommand();
+  EXPECT_EQ(seen_name_, QStringLiteral("AC_DC"));
+}
+
+// A file that cannot be opened as a catalogue, and the message it gives.
+struct BadFileCase {
+  const char* name;
+  std::function<void(const QString& path)> make;
+  const char* message_part;
+};
+
+class OpenErrorTest : public CatalogueCommandsTest,
+                      public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(OpenErrorTest, ShowsTheMessageAndLeavesTheTree) {
+  AddSample(Window().Tree());
+  Window().Tree().Select(Window().Tree().FirstTopLevel());
+  const QStringList before = Dump(Window().Tree());
+  const QString path = Path("bad.cqm");
+  GetParam().make(path);
+  AnswerMessage(QMessageBox::Ok);
+  EXPECT_FALSE(Window().OpenCatalogueFile(path));
+  EXPECT_EQ(messages_, 1);
+  EXPECT_TRUE(message_.contains(QLatin1String(GetParam().message_part)))
+      << message_.toStdString();
+  EXPECT_EQ(Dump(Window().Tree()), before);
+  EXPECT_EQ(Window().Model().rowCount(), 1);
+  EXPECT_EQ(Window().Tree().Selected(), Window().Tree().FirstTopLevel());
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// A good catalogue file with one byte changed at `at` (from the end when
+// negative).
+void Damaged(const QString& path, int at) {
+  CatalogueTree tree;
+  tree.AddNode(nullptr, {QStringLiteral("X"), {}, {}, {}}, "X");
+  QString error;
+  ASSERT_TRUE(SaveCatalogue(tree, path, &error));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  const qsizetype i = at >= 0 ? at : bytes.size() + at;
+  bytes[i] = char(bytes[i] ^ 0x5A);
+  f.seek(0);
+  f.write(bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenErrorTest,
+    ::testing::Values(
+        BadFileCase{"NotAnArchive",
+                    [](const QString& p) { WriteFile(p, "hello, world"); },
+                    "ZLibError("},
+        BadFileCase{"DamagedDigest", [](const QString& p) { Damaged(p, 30); },
+                    "ZLibError("},
+        BadFileCase{"Missing", [](const QString&) {}, "bad.cqm"},
+        BadFileCase{"Folder",
+                    [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); },
+                    "bad.cqm"},
+        BadFileCase{"Fifo",
+                    [](const QString& p) {
+                      ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600),
+                                0);
+                    },
+                    "bad.cqm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CatalogueCommandsTest, MessagesShowNamesAsTheyAre) {
+  AddSample(Window().Tree());
+  Qt::TextFormat format = Qt::RichText;
+  OnModal<QMessageBox>([&](QMessageBox* box) {
+    format = box->textFormat();
+    message_ = box->text();
+    box->reject();
+  });
+  EXPECT_FALSE(Window().OpenCatalogueFile(Path("<b>bold</b>.cqm")));
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_TRUE(message_.contains(QStringLiteral("<b>bold</b>.cqm")));
+}
+
+TEST_F(CatalogueCommandsTest, SaveErrorShowsTheMessage) {
+  AddSample(Window().Tree());
+  AnswerMessage(QMessageBox::Ok);
+  EXPECT_FALSE(Window().SaveCatalogueFile(Path("no/such/folder/x.cqm")));
+  EXPECT_EQ(messages_, 1);
+  EXPECT_TRUE(message_.contains(QStringLiteral("x.cqm")))
+      << message_.toStdString();
+  EXPECT_EQ(Window().Tree().NodeCount(), 3);
+}
+
+}  // namespace
+}  // namespace albumhound::testing

@@ -1,0 +1,180 @@
+#include "app/single_instance.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "support/window_fixture.h"
+
+namespace albumhound::testing {
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString SocketPath() const {
+    return dir_.filePath(QStringLiteral("Houndpad"));
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(SingleInstanceTest, ALaterStartRaisesTheFirstAndEnds) {
+  SingleInstance first(SocketPath());
+  ASSERT_TRUE(first.Start());
+  QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
+  SingleInstance second(SocketPath());
+  EXPECT_FALSE(second.Start());
+  EXPECT_TRUE(raised.wait(5000) || raised.count() == 1);
+  EXPECT_EQ(raised.count(), 1);
+  SingleInstance third(SocketPath());
+  EXPECT_FALSE(third.Start());
+  EXPECT_TRUE(WaitFor([&] { return raised.count() == 2; }, 5000));
+}
+
+TEST_F(SingleInstanceTest, OtherBytesOnTheSocketRaiseNothing) {
+  SingleInstance first(SocketPath());
+  ASSERT_TRUE(first.Start());
+  QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
+  QLocalSocket client;
+  client.connectToServer(SocketPath());
+  ASSERT_TRUE(client.waitForConnected(2000));
+  client.write(QByteArray(500, 'x') + "\nraise\n");
+  client.waitForBytesWritten(2000);
+  WaitFor([&] { return client.state() != QLocalSocket::ConnectedState; }, 2000);
+  EXPECT_EQ(raised.count(), 0);
+}
+
+TEST_F(SingleInstanceTest, AStaleSocketDoesNotBlockTheStart) {
+  // A socket file that nobody listens on, as a crashed copy leaves it.
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray path = QFile::encodeName(SocketPath());
+  ASSERT_LT(path.size(), qsizetype(sizeof(address.sun_path)));
+  memcpy(address.sun_path, path.constData(), path.size());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)),
+            0);
+  close(fd);
+  ASSERT_TRUE(QFile::exists(SocketPath()));
+
+  SingleInstance next(SocketPath());
+  EXPECT_TRUE(next.Start());
+  SingleInstance later(SocketPath());
+  EXPECT_FALSE(later.Start());
+}
+
+TEST_F(SingleInstanceTest, ALockLeftByADeadCopyIsTakenOver) {
+  QProcess dead;
+  dead.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+  ASSERT_TRUE(dead.waitForStarted(5000));
+  const qint64 dead_pid = dead.processId();
+  ASSERT_TRUE(dead.waitForFinished(5000));
+  // A lock as this machine writes it, made out to the dead process.
+  const QString lock_path = SocketPath() + QStringLiteral(".lock");
+  QByteArray content;
+  {
+    QLockFile ours(lock_path);
+    ASSERT_TRUE(ours.tryLock(1000));
+    QFile file(lock_path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    content = file.readAll();
+  }
+  content = QByteArray::number(dead_pid) + content.mid(content.indexOf('\n'));
+  QFile lock(lock_path);
+  ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+  lock.write(content);
+  lock.close();
+  const QDeadlineTimer deadline(15000);
+  SingleInstance next(SocketPath());
+  EXPECT_TRUE(next.Start());
+  EXPECT_FALSE(deadline.hasExpired());
+}
+
+// The real program, started as a portable copy in its own folder so that
+// its settings file lands there.
+class ProgramInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    program_ = dir_.filePath(QStringLiteral("albumhound"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ALBUMHOUND_PROGRAM), program_));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("run")));
+    QFile::setPermissions(dir_.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner);
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                dir_.filePath(QStringLiteral("run")));
+    env_.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                dir_.filePath(QStringLiteral("config")));
+    env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  }
+  void TearDown() override {
+    for (auto& p : processes_) {
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+    }
+  }
+
+  QProcess* Start() {
+    processes_.push_back(std::make_unique<QProcess>());
+    QProcess* p = processes_.back().get();
+    p->setProcessEnvironment(env_);
+    p->setWorkingDirectory(dir_.path());
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(program_, {});
+    return p;
+  }
+  int Running() const {
+    int n = 0;
+    for (const auto& p : processes_) n += p->state() != QProcess::NotRunning;
+    return n;
+  }
+  QString SettingsFile() const {
+    return dir_.filePath(QStringLiteral("Albumhound.ini"));
+  }
+
+  QTemporaryDir dir_;
+  QString program_;
+  QProcessEnvironment env_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(ProgramInstanceTest, TwoStartsAtOnceLeaveOneCopy) {
+  QProcess* a = Start();
+  QProcess* b = Start();
+  ASSERT_TRUE(a->waitForStarted(10000));
+  ASSERT_TRUE(b->waitForStarted(10000));
+  // One of them ends by itself, with code 0; the other keeps running.
+  ASSERT_TRUE(WaitFor([&] { return Running() == 1; }, 30000));
+  QProcess* ended = a->state() == QProcess::NotRunning ? a : b;
+  EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(ended->exitCode(), 0);
+  QTest::qWait(300);
+  EXPECT_EQ(Running(), 1);
+
+  // A later start ends as well and writes no settings file.
+  QProcess* c = Start();
+  ASSERT_TRUE(c->waitForFinished(30000));
+  EXPECT_EQ(c->exitCode(), 0);
+  EXPECT_EQ(Running(), 1);
+  EXPECT_FALSE(QFile::exists(SettingsFile()));
+}
+
+}  // namespace
+}  // namespace albumhound::testing

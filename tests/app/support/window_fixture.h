@@ -1,0 +1,122 @@
+#ifndef ALBUMHOUND_TESTS_APP_SUPPORT_WINDOW_FIXTURE_H_
+#define ALBUMHOUND_TESTS_APP_SUPPORT_WINDOW_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "platform/data_protection.h"
+#include "support/qt_printers.h"
+
+namespace albumhound::testing {
+
+// Runs `act` on the first modal dialog of type T that opens, looking every
+// few milliseconds for at most `seconds` or until `scope` goes. Returns at
+// once; `act` runs from the event loop of whatever shows the dialog.
+template <typename T>
+void OnModal(QObject* scope, std::function<void(T*)> act, int seconds = 20) {
+  auto* timer = new QTimer(scope);
+  auto deadline = std::make_shared<QDeadlineTimer>(seconds * 1000);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, deadline] {
+    if (T* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(dialog);
+    } else if (deadline->hasExpired()) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start(5);
+}
+
+// Lets the event loop run until `done` holds or `ms` have passed; the
+// result is `done()`.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+  const QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return done();
+}
+
+// A main window over its own folder: the settings file, the catalogue
+// dialog's start, the temporary file and the password key all live in it.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    protection_ = std::make_unique<SodiumDataProtection>(Path("key"));
+    state_.platform.settings_path = SettingsPath();
+    state_.platform.catalogue_folder = dir_.path();
+    state_.platform.temp_folder = dir_.path();
+    state_.platform.protection = protection_.get();
+  }
+  void TearDown() override {
+    scope_.reset();
+    window_.reset();
+    // Nothing a test opened may outlive it.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isModal()) w->close();
+    }
+  }
+
+  // Runs `act` on the next modal dialog of type T during this test.
+  template <typename T>
+  void OnModal(std::function<void(T*)> act) {
+    testing::OnModal<T>(scope_.get(), std::move(act));
+  }
+
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+  QString SettingsPath() const {
+    return Path(QStringLiteral("Albumhound.ini"));
+  }
+
+  // The settings file from key=value lines, before the window is made.
+  void WriteSettings(const QList<QByteArray>& lines) {
+    QFile file(SettingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const QByteArray& line : lines) file.write(line + "\r\n");
+  }
+  QByteArray ReadSettings() const {
+    QFile file(SettingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // The window, made (with its create step) on first use.
+  MainWindow& Window() {
+    if (!window_) {
+      window_ = std::make_unique<MainWindow>(state_);
+      state_.MainForm = window_.get();
+    }
+    return *window_;
+  }
+  template <typename T>
+  T* Find(const char* name) {
+    T* child = Window().findChild<T*>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<QObject> scope_ = std::make_unique<QObject>();
+  std::unique_ptr<SodiumDataProtection> protection_;
+  AppState state_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace albumhound::testing
+
+#endif  // ALBUMHOUND_TESTS_APP_SUPPORT_WINDOW_FIXTURE_H_

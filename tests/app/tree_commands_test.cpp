@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include "app/view/catalogue_model.h"
+#include "app/view/catalogue_view_sync.h"
+#include "app/view/cell_delegate.h"
+#include "support/window_fixture.h"
+
+namespace albumhound::testing {
+namespace {
+
+// Two artists: Zebra (albums 1999 "Later", 1975 "Earlier" with tracks 10
+// and 2) and apple (one album with one track).
+class TreeCommandsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    MainWindow& w = Window();
+    CatalogueTree& t = w.Tree();
+    zebra_ = t.AddNode(nullptr, {QStringLiteral("Zebra"), {}, {}, {}}, "Zebra");
+    later_ = t.AddNode(zebra_,
+                       {QStringLiteral("Later"), QStringLiteral("1999"),
+                        QStringLiteral("40:00"), QStringLiteral("rock")},
+                       "Later");
+    earlier_ = t.AddNode(zebra_,
+                         {QStringLiteral("Earlier"), QStringLiteral("1975"),
+                          QStringLiteral("33:00"), QStringLiteral("jazz")},
+                         "Earlier");
+    track10_ = t.AddNode(earlier_,
+                         {QStringLiteral("Tenth xABCy"),
+                          QStringLiteral("10"),
+                          QStringLiteral("3:00"),
+                          {}},
+                         "Tenth xABCy");
+    track2_ = t.AddNode(earlier_,
+                        {QStringLiteral("Second"),
+                         QStringLiteral("2"),
+                         QStringLiteral("4:00"),
+                         {}},
+                        "Second");
+    apple_ = t.AddNode(nullptr, {QStringLiteral("apple"), {}, {}, {}}, "apple");
+    apple_album_ =
+        t.AddNode(apple_, {QStringLiteral("Core"), {}, {}, {}}, "Core");
+    apple_track_ =
+        t.AddNode(apple_album_, {QStringLiteral("Seed"), {}, {}, {}}, "Seed");
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  }
+
+  QTreeView* View() { return Window().CatalogueView(); }
+  QString Status() { return WindowTest::Find<QLabel>("StatusLabel")->text(); }
+  void Select(CatalogueNode* node) {
+    Window().Tree().Select(node);
+    Window().ViewSync().ShowSelected();
+  }
+  QRect RowRect(CatalogueNode* node, int column = 0) {
+    return View()->visualRect(Window().Model().IndexOf(node, column));
+  }
+  QStringList Names(CatalogueNode* parent) {
+    QStringList names;
+    CatalogueTree& t = Window().Tree();
+    for (CatalogueNode* n = parent ? t.FirstChild(parent) : t.FirstTopLevel();
+         n != nullptr; n = t.NextSibling(n)) {
+      names.append(t.GetCell(n, 0));
+    }
+    return names;
+  }
+  void FindName(const QString& text) {
+    auto* box = WindowTest::Find<QLineEdit>("FindBox");
+    box->setText(text);
+    QTest::keyClick(box, Qt::Key_Return);
+  }
+
+  CatalogueNode* zebra_ = nullptr;
+  CatalogueNode* later_ = nullptr;
+  CatalogueNode* earlier_ = nullptr;
+  CatalogueNode* track10_ = nullptr;
+  CatalogueNode* track2_ = nullptr;
+  CatalogueNode* apple_ = nullptr;
+  CatalogueNode* apple_album_ = nullptr;
+  CatalogueNode* apple_track_ = nullptr;
+};
+
+TEST_F(TreeCommandsTest, TappingARowSelectsItAndShowsItsName) {
+  QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+                    RowRect(apple_).center());
+  EXPECT_EQ(Window().Tree().Selected(), apple_);
+  EXPECT_EQ(Status(), QStringLiteral("apple"));
+  // A tap on another row's second cell focuses that cell.
+  QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+                    RowRect(zebra_, 2).center());
+  EXPECT_EQ(Window().Tree().Selected(), zebra_);
+  EXPECT_EQ(Window().Delegate().FocusedColumn(), 2);
+  // Keys move it; a new selection puts it back on the name.
+  QTest::keyClick(View(), Qt::Key_Left);
+  EXPECT_EQ(Window().Delegate().FocusedColumn(), 1);
+  QTest::keyClick(View(), Qt::Key_Down);
+  EXPECT_EQ(Window().Tree().Selected(), apple_);
+  EXPECT_EQ(Window().Delegate().FocusedColumn(), 0);
+  EXPECT_EQ(Status(), QStringLiteral("apple"));
+}
+
+TEST_F(TreeCommandsTest, DoubleTapTogglesTheSelectedNode) {
+  const QPoint row = RowRect(zebra_).center();
+  QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, row);
+  EXPECT_TRUE(Window().Tree().IsExpanded(zebra_));
+  EXPECT_TRUE(View()->isExpanded(Window().Model().IndexOf(zebra_)));
+  QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, row);
+  EXPECT_FALSE(Window().Tree().IsExpanded(zebra_));
+  EXPECT_FALSE(View()->isExpanded(Window().Model().IndexOf(zebra_)));
+  // Nothing selected: nothing happens.
+  Select(nullptr);
+  Window().ShowNodeToggle();
+  EXPECT_FALSE(Window().Tree().IsExpanded(zebra_));
+}
+
+TEST_F(TreeCommandsTest, HeaderClickSortsByNameOrYear) {
+  QHeaderView* header = WindowTest::Find<QHeaderView>("ColumnHeader");
+  auto click = [&](int section) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(section) +
+                                 header->sectionSize(section) / 2,
+                             header->height() / 2));
+  };
+  // Ordinal: "Zebra" before "apple"; already in order, nothing moves.
+  click(0);
+  EXPECT_EQ(Window().Tree().SortColumn(), 0);
+  EXPECT_EQ(Names(nullptr),
+            (QStringList{QStringLiteral("Zebra"), QStringLiteral("apple")}));
+  // With nothing selected, the whole tree sorts: albums and tracks too.
+  EXPECT_EQ(Names(zebra_),
+            (QStringList{QStringLiteral("Earlier"), QStringLiteral("Later")}));
+  click(1);
+  EXPECT_EQ(Window().Tree().SortColumn(), 1);
+  EXPECT_EQ(Names(earlier_), (QStringList{QStringLiteral("Second"),
+                                          QStringLiteral("Tenth xABCy")}));
+  // Time and Genre only change the sort column.
+  click(0);
+  click(3);
+  EXPECT_EQ(Window().Tree().SortColumn(), 3);
+  EXPECT_EQ(Names(earlier_), (QStringList{QStringLiteral("Second"),
+                                          QStringLiteral("Tenth xABCy")}));
+}
+
+TEST_F(TreeCommandsTest, SortKeepsTheSelectionAndExpansionOnTheirNodes) {
+  Select(track10_);
+  EXPECT_TRUE(View()->isExpanded(Window().Model().IndexOf(earlier_)));
+  // A leaf selected: its siblings sort.
+  Window().Tree().SetExpanded(zebra_, true);
+  Window().ViewSync().ShowExpanded(zebra_);
+  QTest::mouseClick(WindowTest::Find<QHeaderView>("ColumnHeader")->viewport(),
+                    Qt::LeftButton, {}, QPoint(150, 7));  // section 1
+  EXPECT_EQ(Names(earlier_), (QStringList{QStringLiteral("Second"),
+                                          QStringLiteral("Tenth xABCy")}));
+  EXPECT_EQ(Window().Tree().Selected(), track10_);
+  const QModelIndexList rows = View()->selectionModel()->selectedRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(Window().Model().NodeAt(rows[0]), track10_);
+  EXPECT_TRUE(View()->isExpanded(Window().Model().IndexOf(earlier_)));
+  EXPECT_TRUE(View()->isExpanded(Window().Model().IndexOf(zebra_)));
+}
+
+TEST_F(TreeCommandsTest, FindSelectsTheNextMatchUntilThereIsNone) {
+  // Nothing selected: the first artist itself is skipped.
+  FindName(QStringLiteral("zebra"));
+  EXPECT_EQ(Window().Tree().Selected(), nullptr);
+  EXPECT_EQ(Status(), QStringLiteral("Not found"));
+  FindName(QStringLiteral("abc"));
+  EXPECT_EQ(Window().Tree().Selected(), track10_);
+  EXPECT_EQ(Status(), QStringLiteral("Tenth xABCy"));
+  // Scrolled so that the found row is visible, its parents opened.
+  EXPECT_TRUE(View()->isExpanded(Window().Model().IndexOf(earlier_)));
+  EXPECT_TRUE(View()->viewport()->rect().intersects(RowRect(track10_)));
+  // No wrap-around.
+  FindName(QStringLiteral("abc"));
+  EXPECT_EQ(Window().Tree().Selected(), track10_);
+  EXPECT_EQ(Status(), QStringLiteral("Not found"));
+  // The button does the same; an empty text never matches.
+  Select(zebra_);
+  WindowTest::Find<QLineEdit>("FindBox")->setText(QStringLiteral("e"));
+  WindowTest::Find<QPushButton>("BitBtn4")->click();
+  EXPECT_EQ(Window().Tree().Selected(), later_);
+  WindowTest::Find<QLineEdit>("FindBox")->clear();
+  WindowTest::Find<QPushButton>("BitBtn4")->click();
+  EXPECT_EQ(Status(), QStringLiteral("Not found"));
+}
+
+TEST_F(TreeCommandsTest, FindPutsTheFoundRowAtTheTop) {
+  CatalogueTree& t = Window().Tree();
+  for (int i = 0; i < 60; ++i) {
+    const QString name = QStringLiteral("Filler %1").arg(i);
+    t.AddNode(nullptr, {name, {}, {}, {}}, name.toLatin1());
+  }
+  CatalogueNode* last =
+      t.AddNode(nullptr, {QStringLiteral("Needle"), {}, {}, {}}, "Needle");
+  // Enough rows below it that it can be the first one shown.
+  for (int i = 0; i < 60; ++i) {
+    t.AddNode(nullptr, {QStringLiteral("After"), {}, {}, {}}, "After");
+  }
+  FindName(QStringLiteral("needle"));
+  EXPECT_EQ(t.Selected(), last);
+  EXPECT_EQ(View()->indexAt(QPoint(5, 1)), Window().Model().IndexOf(last));
+}
+
+TEST_F(TreeCommandsTest, DeleteTidiesOneLevelUp) {
+  Select(apple_track_);
+  Window().DeleteCommand();
+  // The album went with its only track; the artist stays.
+  EXPECT_EQ(Window().Tree().NodeCount(), 6);
+  EXPECT_EQ(Window().Tree().ChildCount(apple_), 0);
+  EXPECT_EQ(Window().Tree().Selected(), nullptr);
+  EXPECT_TRUE(View()->selectionModel()->selectedRows().isEmpty());
+  // The Delete key does the same through the tree's rule.
+  Select(track2_);
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_Delete);
+  EXPECT_EQ(Names(earlier_), QStringList{QStringLiteral("Tenth xABCy")});
+  // Nothing selected: the key deletes nothing.
+  QTest::keyClick(View(), Qt::Key_Delete);
+  EXPECT_EQ(Window().Tree().NodeCount(), 5);
+  // The only album of an artist takes the artist with it.
+  Select(later_);
+  Window().DeleteCommand();
+  Select(earlier_);
+  Window().DeleteCommand();
+  EXPECT_EQ(Names(nullptr), QStringList{QStringLiteral("apple")});
+  EXPECT_EQ(Window().Model().rowCount(), 1);
+}
+
+TEST_F(TreeCommandsTest, TreeMenuOpensOnlyOverASelectedNode) {
+  auto request = [&] {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            View()->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(View()->viewport(), &event);
+    QApplication::processEvents();
+    const bool shown = Window().TreeMenu()->isVisible();
+    Window().TreeMenu()->close();
+    return shown;
+  };
+  EXPECT_FALSE(Window().CheckTreeMenu());
+  EXPECT_FALSE(request());
+  Select(apple_);
+  EXPECT_TRUE(Window().CheckTreeMenu());
+  EXPECT_TRUE(request());
+  ASSERT_EQ(Window().TreeMenu()->actions().size(), 1);
+  EXPECT_EQ(Window().TreeMenu()->actions()[0]->text(),
+            QStringLiteral("Delete"));
+  Window().TreeMenu()->actions()[0]->trigger();
+  EXPECT_EQ(Names(nullptr), QStringList{QStringLiteral("Zebra")});
+  // An empty tree never offers it.
+  WindowTest::Find<QPushButton>("BitBtn1")->click();
+  EXPECT_EQ(Window().Tree().NodeCount(), 0);
+  EXPECT_EQ(Window().Model().rowCount(), 0);
+  EXPECT_FALSE(request());
+}
+
+TEST_F(TreeCommandsTest, SelectedRowIsDrawnWithItsGreyFocusedCell) {
+  Select(zebra_);
+  QApplication::processEvents();
+  const QImage image = View()->viewport()->grab().toImage();
+  const QRect name = RowRect(zebra_, 0);
+  const QRect year = RowRect(zebra_, 1);
+  const QRect other = RowRect(apple_, 1);
+  const qreal dpr = image.devicePixelRatio();
+  auto pixel = [&](QPoint p) {
+    return image.pixelColor(QPoint(int(p.x() * dpr), int(p.y() * dpr)));
+  };
+  // A point of the name cell right of its text is grey ground.
+  EXPECT_EQ(pixel(QPoint(name.right() - 2, name.center().y())),
+            CellDelegate::kFocusedGround);
+  EXPECT_EQ(pixel(QPoint(year.left() + 1, year.top() + 1)),
+            CellDelegate::kGround);
+  EXPECT_EQ(pixel(QPoint(other.left() + 1, other.top() + 1)),
+            CellDelegate::kGround);
+}
+
+}  // namespace
+}  // namespace albumhound::testing
+
+namespace albumhound::testing {
+namespace {
+
+TEST_F(TreeCommandsTest, HoldingThePointerOpensTheTreeMenu) {
+  const QPoint row = RowRect(apple_).center();
+  QTest::mousePress(View()->viewport(), Qt::LeftButton, {}, row);
+  const bool shown =
+      WaitFor([&] { return Window().TreeMenu()->isVisible(); }, 3000);
+  QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, row);
+  EXPECT_EQ(Window().Tree().Selected(), apple_);
+  EXPECT_TRUE(shown);
+  Window().TreeMenu()->close();
+}
+
+}  // namespace
+}  // namespace albumhound::testing

@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Installs the build into a scratch DESTDIR and checks what a desktop finds.
+
+  install_test.py --build-dir DIR layout      files, icons, names agree
+  install_test.py --build-dir DIR validate    desktop-file-validate and
+                                              appstreamcli on the installed files
+
+Exit 0 when the checks pass, 1 when one fails, 77 (skipped) when a validator
+is not installed (tools/setup.sh installs them).
+"""
+
+import argparse
+import configparser
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+SKIPPED = 77
+PREFIX = "/usr"
+APP_ID = "org.albumhound.Albumhound"
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+PROGRAMS = ("albumhound", "albumhound-cli")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def install(build_dir, root):
+    env = dict(os.environ, DESTDIR=root)
+    result = subprocess.run(
+        ["cmake", "--install", build_dir, "--prefix", PREFIX],
+        env=env, capture_output=True, text=True, timeout=120)
+    check(result.returncode == 0,
+          "cmake --install failed:\n" + result.stdout + result.stderr)
+    return root + PREFIX
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR",
+          path + " is not a PNG file")
+    return struct.unpack(">II", head[16:24])
+
+
+def read_desktop_entry(path):
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str  # keys are case-sensitive
+    with open(path, encoding="utf-8") as f:
+        parser.read_file(f)
+    check(parser.has_section("Desktop Entry"),
+          path + " has no [Desktop Entry] group")
+    return parser["Desktop Entry"]
+
+
+def check_layout(usr, version):
+    for program in PROGRAMS:
+        path = os.path.join(usr, "bin", program)
+        check(os.path.isfile(path) and os.access(path, os.X_OK),
+              "no executable " + path)
+
+    desktop_path = os.path.join(usr, "share", "applications",
+                                APP_ID + ".desktop")
+    check(os.path.isfile(desktop_path), "no desktop file " + desktop_path)
+    entry = read_desktop_entry(desktop_path)
+    check(entry.get("Type") == "Application", "Type is not Application")
+    check(entry.get("Terminal") == "false", "Terminal is not false")
+    # The desktop starts Exec through PATH, where the program is installed.
+    exec_program = entry.get("Exec", "").split()[0]
+    check(exec_program == "albumhound",
+          "Exec starts %r, not the installed program" % exec_program)
+    check("AudioVideo" in entry.get("Categories", "").split(";"),
+          "Categories lack AudioVideo")
+
+    icon = entry.get("Icon", "")
+    check(icon == APP_ID, "Icon %r is not the program's id" % icon)
+    theme = os.path.join(usr, "share", "icons", "hicolor")
+    for size in ICON_SIZES:
+        path = os.path.join(theme, "%dx%d" % (size, size), "apps",
+                            icon + ".png")
+        check(os.path.isfile(path), "no %d px icon %s" % (size, path))
+        check(png_size(path) == (size, size),
+              "%s is %dx%d" % ((path,) + png_size(path)))
+    svg = os.path.join(theme, "scalable", "apps", icon + ".svg")
+    check(os.path.isfile(svg), "no scalable icon " + svg)
+    check(ElementTree.parse(svg).getroot().tag ==
+          "{http://www.w3.org/2000/svg}svg", svg + " is not SVG")
+
+    metainfo = os.path.join(usr, "share", "metainfo",
+                            APP_ID + ".metainfo.xml")
+    check(os.path.isfile(metainfo), "no metainfo " + metainfo)
+    component = ElementTree.parse(metainfo).getroot()
+    check(component.findtext("id") == APP_ID, "metainfo id differs")
+    check(component.findtext("launchable") == APP_ID + ".desktop",
+          "the launchable is not the installed desktop file")
+    releases = component.findall("releases/release")
+    check(releases, "metainfo names no release")
+    check(releases[0].get("version") == version,
+          "newest release %r is not the project version %r" %
+          (releases[0].get("version"), version))
+    for text in ("summary", "name", "project_license", "metadata_license"):
+        check((component.findtext(text) or "").strip(),
+              "metainfo has no " + text)
+    check(component.find("content_rating") is not None,
+          "metainfo has no content rating")
+
+
+def project_version(build_dir):
+    cache = os.path.join(build_dir, "CMakeCache.txt")
+    with open(cache, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("CMAKE_PROJECT_VERSION:"):
+                return line.split("=", 1)[1].strip()
+    raise Failure("no project version in " + cache)
+
+
+def run_validator(command):
+    result = subprocess.run(command, capture_output=True, text=True,
+                            timeout=120)
+    output = (result.stdout + result.stderr).strip()
+    check(result.returncode == 0,
+          "%s failed:\n%s" % (" ".join(command), output))
+    # desktop-file-validate reports hints with exit status 0.
+    check(not output or "Validation was successful" in output,
+          "%s reported:\n%s" % (" ".join(command), output))
+
+
+def check_validators(root, usr):
+    missing = [tool for tool in ("desktop-file-validate", "appstreamcli")
+               if shutil.which(tool) is None]
+    if missing:
+        print("SKIPPED: %s not installed (bash tools/setup.sh installs "
+              "desktop-file-utils and appstream)" % " and ".join(missing))
+        return SKIPPED
+    run_validator(["desktop-file-validate", os.path.join(
+        usr, "share", "applications", APP_ID + ".desktop")])
+    # --strict: warnings and infos fail too, only pedantic hints pass.
+    run_validator(["appstreamcli", "validate", "--no-net", "--strict",
+                   os.path.join(usr, "share", "metainfo",
+                                APP_ID + ".metainfo.xml")])
+    # The installed tree as a whole: the metainfo, its desktop file and icon.
+    run_validator(["appstreamcli", "validate-tree", "--no-net", "--strict",
+                   root])
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("case", choices=("layout", "validate"))
+    args = parser.parse_args()
+    scratch = tempfile.mkdtemp(prefix="albumhound-install-")
+    try:
+        root = os.path.join(scratch, "root")
+        usr = install(args.build_dir, root)
+        if args.case == "layout":
+            check_layout(usr, project_version(args.build_dir))
+            status = 0
+        else:
+            status = check_validators(root, usr)
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    if status == 0:
+        print("passed")
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())

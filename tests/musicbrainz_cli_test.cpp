@@ -1,0 +1,297 @@
+// albumhound-cli search --source musicbrainz, run as a program against
+// tools/test_server.py in its web service mode.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+#include <memory>
+
+#include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue_tree.h"
+#include "search/musicbrainz_search.h"
+#include "support/qt_printers.h"
+#include "support/test_server_process.h"
+
+namespace albumhound {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::RecordedRequest;
+using testing::TestServerProcess;
+
+struct CliResult {
+  int exit_code = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+QList<QByteArray> Lines(const QByteArray& text) {
+  QList<QByteArray> lines = text.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// The whole saved tree, a line per node with its four cells.
+QStringList SavedTree(const QString& file) {
+  CatalogueTree tree;
+  QString error;
+  if (!LoadCatalogue(tree, file, &error)) return {u"error: "_s + error};
+  QStringList out;
+  auto cells = [&](CatalogueNode* n) {
+    return tree.GetCell(n, 0) + u'|' + tree.GetCell(n, 1) + u'|' +
+           tree.GetCell(n, 2) + u'|' + tree.GetCell(n, 3);
+  };
+  for (CatalogueNode* a = tree.FirstTopLevel(); a; a = tree.NextSibling(a)) {
+    out.append(tree.GetCell(a, 0));
+    for (CatalogueNode* b = tree.FirstChild(a); b; b = tree.NextSibling(b)) {
+      out.append(u"  "_s + cells(b));
+      for (CatalogueNode* t = tree.FirstChild(b); t; t = tree.NextSibling(t)) {
+        out.append(u"    "_s + cells(t));
+      }
+    }
+  }
+  return out;
+}
+
+class MusicBrainzCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  bool StartServer(const QStringList& switches = {}) {
+    server_ = std::make_unique<TestServerProcess>(
+        QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py"), switches);
+    EXPECT_TRUE(server_->ok()) << server_->error().toStdString();
+    return server_->ok();
+  }
+
+  QString Out() const { return dir_.filePath(u"out.cqm"_s); }
+
+  // search --source musicbrainz --musicbrainz-url <server> ARGS -o Out()
+  CliResult Search(const QStringList& args) {
+    QProcess cli;
+    // The preconfigured route honours these: no request may leave here.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy",
+                             "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+      env.remove(QLatin1String(name));
+    }
+    cli.setProcessEnvironment(env);
+    cli.start(
+        QStringLiteral(ALBUMHOUND_CLI),
+        QStringList{u"search"_s, u"--source"_s, u"musicbrainz"_s,
+                    u"--musicbrainz-url"_s,
+                    u"http://127.0.0.1:"_s + QString::number(server_->port())} +
+            args + QStringList{u"-o"_s, Out()});
+    CliResult result;
+    if (!cli.waitForStarted(10000) || !cli.waitForFinished(90000)) {
+      cli.kill();
+      cli.waitForFinished(5000);
+      result.err = "did not finish";
+      return result;
+    }
+    result.exit_code =
+        cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    result.out = cli.readAllStandardOutput();
+    result.err = cli.readAllStandardError();
+    return result;
+  }
+
+  // The paths (and offsets of browse requests) the server received.
+  QStringList Requested() const {
+    QStringList out;
+    for (const RecordedRequest& r : server_->Requests()) {
+      const QUrl url(QString::fromLatin1(r.target));
+      const QUrlQuery query(url);
+      QString line = url.path();
+      if (query.hasQueryItem(u"offset"_s)) {
+        line += u" offset="_s + query.queryItemValue(u"offset"_s);
+      }
+      out.append(line);
+    }
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<TestServerProcess> server_;
+};
+
+TEST_F(MusicBrainzCliTest, ArtistModeFillsTheTreeAsTheSampleSays) {
+  ASSERT_TRUE(StartServer());
+  const CliResult r = Search({u"--rate"_s, u"50"_s, u"pink"_s, u"floyd"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(Lines(r.out), (QList<QByteArray>{
+                              "4 Albums found",
+                              "found \"The Dark Side of the Moon...\"",
+                              "found \"The Wall...\"",
+                              "found \"Animals...\"",
+                              "found \"Meddle...\"",
+                              "Albums showed 4 of 4",
+                          }));
+  EXPECT_EQ(SavedTree(Out()),
+            (QStringList{
+                u"Pink Floyd"_s,
+                u"  The Dark Side of the Moon|1973|42:50|progressive rock"_s,
+                u"    Speak to Me|1|1:30|"_s,
+                u"    Breathe|2|2:43|"_s,
+                u"    On the Run|3|3:36|"_s,
+                u"    Time|4|7:01|"_s,
+                u"    The Great Gig in the Sky|5|4:36|"_s,
+                u"    Money|6|6:22|"_s,
+                u"    Us and Them|7|7:46|"_s,
+                u"    Any Colour You Like|8|3:25|"_s,
+                u"    Brain Damage|9|3:48|"_s,
+                u"    Eclipse|10|2:03|"_s,
+                u"  The Wall|1979|22:47|rock"_s,
+                u"    In the Flesh?|1|3:16|"_s,
+                u"    The Thin Ice|2|2:27|"_s,
+                u"    Another Brick in the Wall (Part 1)|3|3:21|"_s,
+                u"    Hey You|4|4:40|"_s,
+                u"    Is There Anybody Out There?|5|2:40|"_s,
+                u"    Comfortably Numb|6|6:23|"_s,
+                u"  Animals|1977|41:40|rock"_s,
+                u"    Pigs on the Wing (Part One)|1|1:25|"_s,
+                u"    Dogs|2|17:04|"_s,
+                u"    Pigs (Three Different Ones)|3|11:28|"_s,
+                u"    Sheep|4|10:20|"_s,
+                u"    Pigs on the Wing (Part Two)|5|1:23|"_s,
+                u"  Meddle||29:28|"_s,
+                u"    One of These Days|1|5:57|"_s,
+                u"    A Pillow of Winds|2||"_s,
+                u"    Echoes|3|23:31|"_s,
+            }));
+  // "The Pink Panthers" came back too, but fails the word test.
+  EXPECT_EQ(Requested(),
+            (QStringList{u"/ws/2/artist"_s, u"/ws/2/release offset=0"_s}));
+  const RecordedRequest first = server_->Requests().value(0);
+  EXPECT_TRUE(first.target.contains("query=artist%3A%22pink%20floyd%22"))
+      << first.target.constData();
+  EXPECT_TRUE(first.target.contains("fmt=json"));
+  EXPECT_EQ(first.Header("Accept"), "application/json");
+  EXPECT_TRUE(first.Header("User-Agent").startsWith("Albumhound/"));
+}
+
+TEST_F(MusicBrainzCliTest, TitleModeWithTheFilter) {
+  ASSERT_TRUE(StartServer());
+  const CliResult r =
+      Search({u"--rate"_s, u"50"_s, u"--title"_s, u"--filter"_s, u"echo"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(Lines(r.out).first(), "3 Albums found");
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 2 of 3");
+  // The remastered edition has the same track times as the first.
+  EXPECT_EQ(SavedTree(Out()), (QStringList{
+                                  u"Echo Twins"_s,
+                                  u"  Echo|1990|11:50|pop"_s,
+                                  u"    Left|1|3:20|"_s,
+                                  u"    Right|2|3:30|"_s,
+                                  u"    Centre|3|5:00|"_s,
+                                  u"  Echo (Live)|1992|12:30|"_s,
+                                  u"    Left|1|4:00|"_s,
+                                  u"    Right|2|3:30|"_s,
+                                  u"    Centre|3|5:00|"_s,
+                              }));
+  EXPECT_EQ(Requested().size(), 4);  // one search, three look-ups
+}
+
+TEST_F(MusicBrainzCliTest, LongAlbumAndUnknownLengths) {
+  ASSERT_TRUE(StartServer());
+  CliResult r = Search({u"--rate"_s, u"50"_s, u"long"_s, u"player"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(SavedTree(Out()).value(1), u"  Hour and More|1999|73:05|"_s);
+  r = Search({u"--rate"_s, u"50"_s, u"--title"_s, u"unknown"_s, u"lengths"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(SavedTree(Out()),
+            (QStringList{u"The Pink Panthers"_s, u"  Unknown Lengths|2006||"_s,
+                         u"    First|1||"_s, u"    Second|2||"_s}));
+}
+
+TEST_F(MusicBrainzCliTest, ThreeHundredReleasesInThreePages) {
+  ASSERT_TRUE(StartServer());
+  const CliResult r =
+      Search({u"--rate"_s, u"50"_s, u"--no-limit"_s, u"three"_s, u"hundred"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(Lines(r.out).first(), "300 Albums found");
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 300 of 300");
+  EXPECT_EQ(Requested(),
+            (QStringList{u"/ws/2/artist"_s, u"/ws/2/release offset=0"_s,
+                         u"/ws/2/release offset=100"_s,
+                         u"/ws/2/release offset=200"_s}));
+  const QStringList tree = SavedTree(Out());
+  EXPECT_EQ(tree.count(u"Three Hundred"_s), 1);
+  EXPECT_TRUE(tree.contains(u"  Volume 300|2000|20:42|series"_s))
+      << tree.join(u'\n').toStdString();
+}
+
+TEST_F(MusicBrainzCliTest, DefaultRateKeepsToTheServersLimit) {
+  // The server answers 503 to anything faster than about one a second.
+  ASSERT_TRUE(StartServer({u"--mb-rate"_s, u"1.1"_s}));
+  const CliResult r =
+      Search({u"--limit"_s, u"150"_s, u"three"_s, u"hundred"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.out.contains("busy")) << r.out.constData();
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 150 of 150");
+  const QList<RecordedRequest> requests = server_->Requests();
+  ASSERT_EQ(requests.size(), 3);
+  for (qsizetype i = 1; i < requests.size(); ++i) {
+    EXPECT_GE(requests[i].time - requests[i - 1].time, 0.85);
+  }
+}
+
+TEST_F(MusicBrainzCliTest, BusyServerIsWaitedForAndTriedAgain) {
+  ASSERT_TRUE(
+      StartServer({u"--mb-busy"_s, u"2"_s, u"--mb-retry-after"_s, u"1"_s}));
+  const CliResult r = Search({u"--rate"_s, u"50"_s, u"long"_s, u"player"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(Lines(r.out).mid(0, 2), (QList<QByteArray>{
+                                        BusyWaitStatus(1, 2).toUtf8(),
+                                        BusyWaitStatus(1, 3).toUtf8(),
+                                    }));
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 1 of 1");
+  EXPECT_EQ(Requested(),
+            (QStringList{u"/ws/2/artist"_s, u"/ws/2/artist"_s,
+                         u"/ws/2/artist"_s, u"/ws/2/release offset=0"_s}));
+  const QList<RecordedRequest> requests = server_->Requests();
+  EXPECT_GE(requests[1].time - requests[0].time, 0.95);
+}
+
+TEST_F(MusicBrainzCliTest, BrokenAnswersSaveNothing) {
+  ASSERT_TRUE(StartServer({u"--mb-bad-json"_s}));
+  CliResult r = Search({u"--rate"_s, u"50"_s, u"pink"_s});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Lines(r.out), QList<QByteArray>{UnexpectedAnswerStatus().toUtf8()});
+  EXPECT_FALSE(QFile::exists(Out()));
+
+  ASSERT_TRUE(
+      StartServer({u"--mb-busy"_s, u"10"_s, u"--mb-retry-after"_s, u"0"_s}));
+  r = Search({u"--rate"_s, u"50"_s, u"pink"_s});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(Lines(r.out).last(), BusyStatus().toUtf8());
+  EXPECT_EQ(server_->Requests().size(), 3);
+
+  ASSERT_TRUE(StartServer({u"--silent"_s, u"--stall-seconds"_s, u"1"_s}));
+  r = Search({u"--rate"_s, u"50"_s, u"pink"_s});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(QFile::exists(Out()));
+}
+
+TEST_F(MusicBrainzCliTest, BadSourceOptionsAreRefused) {
+  ASSERT_TRUE(StartServer());
+  CliResult r = Search({u"--source"_s, u"discogs"_s, u"pink"_s});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.err.contains("--source is freedb or musicbrainz"));
+  r = Search({u"--musicbrainz-url"_s, u"file:///etc"_s, u"pink"_s});
+  EXPECT_EQ(r.exit_code, 1);
+  r = Search({u"--rate"_s, u"0"_s, u"pink"_s});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(server_->Requests().isEmpty());
+}
+
+}  // namespace
+}  // namespace albumhound

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the window: the real program under Xvfb,
+# searching the local test server through the proxy setting, driven by
+# real key presses and clicks (xdotool); ImageMagick's import grabs the
+# window.
+#
+#   bash tools/screenshots.sh [OUT_DIR]
+#
+# Writes window_start.png, window_searching.png and window_results.png to
+# OUT_DIR (default docs/), plus window_results_2x.png at a scale factor of
+# 2, as on a high-DPI screen.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out_dir=$(realpath -m "${1:-docs}")
+bash tools/setup.sh xdotool imagemagick
+bash tools/build.sh
+mkdir -p "$out_dir"
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The second result page comes slowly, so that the search can be caught
+# while it runs, with the first page's albums in the tree.
+python3 tools/test_server.py --idle-exit 120 --fault-page 2 \
+  --block-delay 0.25 --block-size 1024 >"$work/port" &
+server_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$work/port" ]] && break
+  sleep 0.05
+done
+port=$(head -n 1 "$work/port")
+[[ -n "$port" ]] || { echo "screenshots: the test server gave no port" >&2; exit 1; }
+
+# A portable copy in a folder of its own: its settings file lies beside it.
+cp build/albumhound "$work/albumhound"
+mkdir -m 700 "$work/run"
+write_settings() {
+  printf '%s\r\n' Filter=0 MaxAlbumCheck=1 MaxAlbum=20 DefaultConnect=0 \
+    "Proxi=127.0.0.1:$port" Font=Tahoma FontSize=11 Bold=0 \
+    ColWidth1=30 ColWidth2=36 ColWidth3=30 ComboCount=1 "item0=pink floyd" \
+    >"$work/Albumhound.ini"
+}
+
+cat >"$work/shoot.sh" <<'INNER'
+#!/usr/bin/env bash
+# Runs inside Xvfb: $1 the program, $2 the output folder, $3 a name suffix.
+set -euo pipefail
+program=$1 out=$2 suffix=$3
+"$program" &
+app=$!
+trap 'kill $app 2>/dev/null || true' EXIT
+wid=$(xdotool search --sync --onlyvisible --name 'Albumhound v' | head -n 1)
+sleep 1
+shot() { import -window "$wid" "$out/$1$suffix.png"; }
+[[ -z "$suffix" ]] && shot window_start
+xdotool windowfocus --sync "$wid"
+xdotool type --delay 40 'paging band'
+xdotool key Return
+sleep 1.5
+[[ -z "$suffix" ]] && shot window_searching
+# The rest of the search of 20 albums, with room to spare.
+sleep 12
+scale=${QT_SCALE_FACTOR:-1}
+# Double taps on the first artist and its first album open them.
+xdotool mousemove --window "$wid" $((40 * scale)) $((63 * scale)) \
+  click --repeat 2 --delay 80 1
+sleep 0.5
+xdotool mousemove --window "$wid" $((50 * scale)) $((79 * scale)) \
+  click --repeat 2 --delay 80 1
+sleep 0.5
+xdotool mousemove --window "$wid" $((60 * scale)) $((127 * scale)) click 1
+sleep 0.7
+shot window_results
+INNER
+chmod +x "$work/shoot.sh"
+
+export XDG_RUNTIME_DIR="$work/run"
+export XDG_CONFIG_HOME="$work/config"
+write_settings
+xvfb-run -a -s '-screen 0 640x800x24' \
+  "$work/shoot.sh" "$work/albumhound" "$out_dir" ""
+write_settings
+QT_SCALE_FACTOR=2 xvfb-run -a -s '-screen 0 640x800x24' \
+  "$work/shoot.sh" "$work/albumhound" "$out_dir" "_2x"
+ls -l "$out_dir"/window_*.png
