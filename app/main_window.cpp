@@ -119,6 +119,11 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
 
 MainWindow::~MainWindow() {
   // The view goes before the model it shows, the model before the tree.
+  // Its events stop reaching eventFilter first: while it is being torn
+  // down, asking it for its viewport there is a call on a half-destroyed
+  // object.
+  tree_view_->viewport()->removeEventFilter(this);
+  tree_view_->removeEventFilter(this);
   delete tree_view_;
   tree_view_ = nullptr;
 }

@@ -34,7 +34,10 @@ class AlbumReader {
 
   // Reads the next block into `album`, which the caller may reuse from album
   // to album (its storage is kept). Every call consumes text, also when it
-  // reads no album.
+  // reads no album, as long as the rest of the page holds "<TABLE", ">" or
+  // "</TABLE>" (in any case); once it holds none, no album can follow and a
+  // call consumes nothing and reads kNoHeading, so a loop must not wait for
+  // the page to be used up.
   AlbumRead ReadNext(AlbumEntry* album);
   // How many bytes of the page the blocks read so far took.
   qsizetype taken() const { return page_.taken(); }

@@ -15,6 +15,23 @@ bool IsPlainHostName(const QByteArray& host) {
   return true;
 }
 
+bool HasByte(const QByteArray& text, bool (*match)(unsigned char)) {
+  for (char c : text) {
+    if (match(static_cast<unsigned char>(c))) return true;
+  }
+  return false;
+}
+
+bool IsControlOrBlank(unsigned char byte) {
+  return byte <= 0x20 || byte == 0x7F;
+}
+
+// libcurl may copy proxy credentials into a header as they are, and a zero
+// byte would cut them short without a word.
+bool IsLineBreakOrNul(unsigned char byte) {
+  return byte == '\r' || byte == '\n' || byte == '\0';
+}
+
 QByteArray RequestLineSafe(const QByteArray& object_name) {
   static const char kHex[] = "0123456789ABCDEF";
   QByteArray out;
@@ -46,6 +63,12 @@ std::optional<FetchRequest> PlanFetchRequest(const Settings& settings,
   request.url = QByteArrayLiteral("http://") + request.host +
                 QByteArrayLiteral(":80/") + RequestLineSafe(object_name);
   request.route = ChooseProxyRoute(settings, request.host);
+  if (request.route.kind == ProxyRoute::Kind::kProxy &&
+      (HasByte(request.route.proxy, IsControlOrBlank) ||
+       HasByte(request.route.user, IsLineBreakOrNul) ||
+       HasByte(request.route.password, IsLineBreakOrNul))) {
+    return std::nullopt;
+  }
   return request;
 }
 

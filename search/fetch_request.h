@@ -24,7 +24,10 @@ struct FetchRequest {
 // Plans the GET of `url` (8-bit, as built by BuildSearchUrl/PageUrl) under
 // `settings`. Empty when the URL's host is not a plain host name (letters,
 // digits, "-", "." and "_"), so that nothing in the URL can redirect the
-// connection elsewhere; the fetch then fails as for an unknown host.
+// connection elsewhere; the fetch then fails as for an unknown host. Empty as
+// well when the request would go through our proxy and its address holds a
+// blank or control byte, or the proxy user or password a CR, LF or zero
+// byte: they would reach the proxy as extra request lines or cut short.
 std::optional<FetchRequest> PlanFetchRequest(const Settings& settings,
                                              const QByteArray& url);
 

@@ -68,5 +68,64 @@ TEST(PlanFetchRequestTest, RouteFollowsSettingsAndHost) {
   EXPECT_EQ(direct->route.kind, ProxyRoute::Kind::kDirect);
 }
 
+struct ProxyFieldCase {
+  const char* name;
+  QByteArray Settings::*field;
+  QByteArray value;
+  bool planned;
+};
+
+void PrintTo(const ProxyFieldCase& c, std::ostream* os) { *os << c.name; }
+
+class PlanProxyFieldTest : public ::testing::TestWithParam<ProxyFieldCase> {};
+
+// What goes to the proxy never carries a line of its own; the same value on a
+// route that bypasses our proxy is never sent and so does no harm.
+TEST_P(PlanProxyFieldTest, RefusesLineBreaksForTheProxy) {
+  const ProxyFieldCase& c = GetParam();
+  Settings s;
+  s.DefaultConnect = false;
+  s.Proxi = "proxy.example:3128";
+  s.User = "me";
+  s.Pass = "pw";
+  s.*c.field = c.value;
+  const QByteArray url = "http://www.freedb.org/freedb_search.php?words=x";
+  const auto via = PlanFetchRequest(s, url);
+  EXPECT_EQ(via.has_value(), c.planned);
+  if (via) {
+    EXPECT_EQ(via->route.kind, ProxyRoute::Kind::kProxy);
+    EXPECT_EQ(via->route.user, s.User);
+    EXPECT_EQ(via->route.password, s.Pass);
+  }
+  s.Bypass = "www.freedb.org";
+  const auto direct = PlanFetchRequest(s, url);
+  ASSERT_TRUE(direct.has_value());
+  EXPECT_EQ(direct->route.kind, ProxyRoute::Kind::kDirect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanProxyFieldTest,
+    ::testing::Values(
+        // Found by fuzzing: a user "me" CR LF "X-Evil: 1" went on to libcurl.
+        ProxyFieldCase{"user_crlf", &Settings::User,
+                       QByteArray("me\r\nX-Evil: 1"), false},
+        ProxyFieldCase{"user_lf", &Settings::User, QByteArray("me\nX: 1"),
+                       false},
+        ProxyFieldCase{"user_nul", &Settings::User, QByteArray("me\0x", 4),
+                       false},
+        ProxyFieldCase{"password_cr", &Settings::Pass, QByteArray("pw\rX"),
+                       false},
+        ProxyFieldCase{"password_lf", &Settings::Pass, QByteArray("pw\n"),
+                       false},
+        ProxyFieldCase{"proxy_control", &Settings::Proxi,
+                       QByteArray("proxy.example\x01:3128"), false},
+        ProxyFieldCase{"proxy_del", &Settings::Proxi,
+                       QByteArray("http://proxy.example\x7f"), false},
+        // Blanks, tabs and other bytes are fine in credentials.
+        ProxyFieldCase{"user_blank_tab", &Settings::User,
+                       QByteArray("John Smith\t2"), true},
+        ProxyFieldCase{"password_high", &Settings::Pass,
+                       QByteArray("\xd0\xbf\xd0\xb0:;\"\\"), true}));
+
 }  // namespace
 }  // namespace albumhound

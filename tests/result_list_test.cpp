@@ -160,5 +160,25 @@ TEST(ReadNextAlbum, UnendedRowsReadAsEmptyTracks) {
   SetCodePageForTesting(QByteArray());
 }
 
+// Found by fuzzing: a page whose rest holds no table tag (here one byte) is
+// never used up; each read says so without consuming anything.
+TEST(ReadNextAlbum, RestWithoutTableTagsIsNeverConsumed) {
+  for (const QByteArray& page :
+       {QByteArray("\x14"), QByteArray("text after the last table"),
+        Block("A / B", "Tracks: 1", {Row("1", "T", "1:00")}) + "tail"}) {
+    SCOPED_TRACE(page.toStdString());
+    AlbumReader reader(page);
+    AlbumEntry album;
+    while (reader.ReadNext(&album) != AlbumRead::kNoHeading) {
+    }
+    const qsizetype rest = reader.taken();
+    EXPECT_LT(rest, page.size());
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(reader.ReadNext(&album), AlbumRead::kNoHeading);
+      EXPECT_EQ(reader.taken(), rest);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace albumhound

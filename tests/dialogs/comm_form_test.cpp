@@ -227,6 +227,15 @@ TEST_F(CommFormTest, QuittingDuringTheWaitIsCancel) {
   EXPECT_TRUE(form->DialUpStarted());
   // The quit may come before the dial has got as far as its log.
   EXPECT_EQ(nmcli_.WaitForCalls(2), QList<QStringList>({kShow, Up("Office")}));
+  // The released dial ends before the test does: a dial-up that goes while
+  // its process still runs lets the process object live on until it ends,
+  // which would outlive this test's process.
+  QElapsedTimer waited;
+  waited.start();
+  while (dial_up_.ExitCode() == kStillActive && waited.elapsed() < 10000) {
+    QTest::qWait(10);
+  }
+  EXPECT_NE(dial_up_.ExitCode(), kStillActive);
 }
 
 TEST_F(CommFormTest, RunShowsTheDialogModallyAndReturnsDialUpStarted) {
