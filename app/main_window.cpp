@@ -181,6 +181,10 @@ void MainWindow::BuildControls() {
   search_box_->setEditable(true);
   // The history is kept by the search, not by Enter.
   search_box_->setInsertPolicy(QComboBox::NoInsert);
+  // No completion from the history: it would change the words as they are
+  // typed, and it lowercases every entry again on each one added, which
+  // makes a loaded history of long entries take minutes.
+  search_box_->setCompleter(nullptr);
   search_box_->setFont(PixelFont(font(), 12));
   search_box_->setMinimumSize(0, 0);
   {
