@@ -219,13 +219,28 @@ TEST_F(DamagedCatalogueTest, AGigabyteClaimedForTheTableIsRefused) {
   EXPECT_EQ(Dump(Window().Tree()), before_);
 }
 
-TEST_F(DamagedCatalogueTest, AGigabyteClaimedForTheEntryReadsWhatThereIs) {
+// The table's entry: name, 0, path, 0, then the data's offset, its packed
+// size and its digest.
+TEST_F(DamagedCatalogueTest, AGigabyteClaimedForTheEntryIsSafe) {
+  const Layout layout = ReadLayout(good_);
+  const qsizetype numbers = layout.toc.size() - 32;
+  ASSERT_GT(numbers, 0);
+  auto with = [&](qsizetype at, qint64 value) {
+    QByteArray toc = layout.toc;
+    qToLittleEndian<qint64>(value, toc.data() + at);
+    return WithTable(good_, toc);
+  };
+  // Data a gigabyte beyond the file, or a size below zero: nothing to read.
+  for (const QByteArray& bytes :
+       {with(numbers, kOneGigabyte), with(numbers + 8, -kOneGigabyte)}) {
+    const QString message = OpenThroughCommand(bytes);
+    EXPECT_TRUE(message.startsWith(QLatin1String("ZLibError(3) Saved=")))
+        << message.toStdString();
+    EXPECT_EQ(Dump(Window().Tree()), before_);
+  }
   // The entry is the file's last part: a size beyond the file is cut to it,
   // and the stream in it is whole.
-  const Layout layout = ReadLayout(good_);
-  QByteArray toc = layout.toc;
-  qToLittleEndian<qint64>(kOneGigabyte, toc.data() + toc.size() - 24);
-  EXPECT_TRUE(OpenThroughCommand(WithTable(good_, toc)).isEmpty());
+  EXPECT_TRUE(OpenThroughCommand(with(numbers + 8, kOneGigabyte)).isEmpty());
   EXPECT_EQ(Dump(Window().Tree()), before_ + file_nodes_);
 }
 
