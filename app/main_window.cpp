@@ -185,6 +185,10 @@ void MainWindow::BuildControls() {
   // typed, and it lowercases every entry again on each one added, which
   // makes a loaded history of long entries take minutes.
   search_box_->setCompleter(nullptr);
+  // The layout gives the box its width; measuring every entry of the
+  // history for a width nobody uses takes seconds for a long one.
+  search_box_->setSizeAdjustPolicy(
+      QComboBox::AdjustToMinimumContentsLengthWithIcon);
   search_box_->setFont(PixelFont(font(), 12));
   search_box_->setMinimumSize(0, 0);
   {
