@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTreeView>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "app/app_state.h"
@@ -398,8 +399,12 @@ void MainWindow::ApplyTreeFont() {
   QFont font = tree_view_->font();
   font.setFamily(ToWide(state_.Settings.Font));
   // A negative height, as the handheld stored it, is a character height.
-  const int height = std::abs(state_.Settings.FontSize);
-  if (height > 0) font.setPixelSize(height);
+  // Widened first: the file may hold the lowest int, which has no positive
+  // counterpart.
+  const qint64 height = qAbs(qint64{state_.Settings.FontSize});
+  if (height > 0) {
+    font.setPixelSize(int(std::min<qint64>(height, INT_MAX)));
+  }
   font.setBold(state_.Settings.Bold);
   tree_view_->setFont(font);
 }

@@ -13,6 +13,9 @@
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTreeView>
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -158,6 +161,37 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          0, true, /*needs_non_root=*/true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Font heights at the ends of the integer range, as a hand-edited file
+// may give them.
+class WindowFontSizeTest : public WindowTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowFontSizeTest, StartsDrawsAndCloses) {
+  WriteBytes(SettingsPath(), QByteArray("FontSize=") + GetParam() + "\r\n");
+  QElapsedTimer clock;
+  clock.start();
+  Window().show();
+  Window().Tree().AddNode(nullptr, {QStringLiteral("Artist"), {}, {}, {}},
+                          "Artist");
+  // Drawn once with that font.
+  Window().grab();
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_EQ(QByteArray::number(state_.Settings.FontSize), GetParam());
+  // The height is the value's size, also for the lowest int.
+  const qint64 height = qAbs(QByteArray(GetParam()).toLongLong());
+  EXPECT_EQ(Window().CatalogueView()->font().pixelSize(),
+            int(std::min<qint64>(height, INT_MAX)));
+  QSignalSpy shut_down(&Window(), &MainWindow::ShutDown);
+  EXPECT_TRUE(Window().close());
+  EXPECT_EQ(shut_down.count(), 1);
+  EXPECT_TRUE(ReadSettings().contains(QByteArray("\r\nFontSize=") + GetParam() +
+                                      "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, WindowFontSizeTest,
+                         ::testing::Values("2147483647", "-2147483648",
+                                           "100000", "-100000"));
 
 // A history entry as long as the file allows, and a count far beyond the
 // entries there are.
