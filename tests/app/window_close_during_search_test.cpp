@@ -71,17 +71,19 @@ TEST_P(RandomCloseTest, TheCloseWaitsForTheSearchAndShutsDownOnce) {
   // Pages come in small delayed blocks, so that a close can land during a
   // download, between albums or between pages.
   StartServer({QStringLiteral("--block-size"), QStringLiteral("512"),
-               QStringLiteral("--block-delay"), QStringLiteral("0.003")},
+               QStringLiteral("--block-delay"), QStringLiteral("0.01")},
               /*max_albums=*/30);
   QSignalSpy shut_down(&Window(), &MainWindow::ShutDown);
 
-  // Up to three closes at random moments within the first 1.5 seconds.
+  // Up to three closes at random moments within the first 0.8 seconds, when the
+  // search has barely begun or is well under way.
   const int closes = 1 + int(random.bounded(3));
   int closed = 0;
+  int during_search = 0;
   QElapsedTimer clock;
   clock.start();
   QList<int> moments;
-  for (int i = 0; i < closes; ++i) moments.append(int(random.bounded(1500)));
+  for (int i = 0; i < closes; ++i) moments.append(int(random.bounded(800)));
   std::sort(moments.begin(), moments.end());
   std::cout << "closes at ms:";
   for (int m : moments) std::cout << ' ' << m;
@@ -89,6 +91,7 @@ TEST_P(RandomCloseTest, TheCloseWaitsForTheSearchAndShutsDownOnce) {
   for (int m : moments) {
     QTimer::singleShot(m, scope_.get(), [&] {
       ++closed;
+      during_search += Window().IsSearching();
       Window().close();
     });
   }
@@ -96,9 +99,13 @@ TEST_P(RandomCloseTest, TheCloseWaitsForTheSearchAndShutsDownOnce) {
   // A close that came during the search is carried out at its end; later
   // ones arrive here.
   ASSERT_TRUE(WaitFor([&] { return closed == closes; }, 5000));
+  std::cout << during_search << " of " << closes
+            << " closes came during the search\n";
   EXPECT_FALSE(Window().IsSearching());
   EXPECT_FALSE(Window().isVisible());
   EXPECT_EQ(shut_down.count(), 1);
+  // A close during the search stopped it.
+  if (during_search > 0) EXPECT_TRUE(state_.StopRequested.load());
   EXPECT_LE(Window().Tree().CountAlbums(), 30);
   // The settings were written once, with the search's words.
   EXPECT_TRUE(ReadSettings().contains("item0=paging band\r\n"));
@@ -106,6 +113,26 @@ TEST_P(RandomCloseTest, TheCloseWaitsForTheSearchAndShutsDownOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rounds, RandomCloseTest, ::testing::Range(0, 6));
+
+// A close while the page stalls far longer than any wait here: the stop it
+// sets ends the transfer, and the close follows at once.
+TEST_F(SearchingWindowTest, ACloseDuringAStallEndsWithinASecond) {
+  StartServer({QStringLiteral("--stall-after"), QStringLiteral("1500"),
+               QStringLiteral("--stall-seconds"), QStringLiteral("60")},
+              /*max_albums=*/20);
+  QSignalSpy shut_down(&Window(), &MainWindow::ShutDown);
+  QElapsedTimer since_close;
+  QTimer::singleShot(700, scope_.get(), [&] {
+    since_close.start();
+    EXPECT_FALSE(Window().close());
+  });
+  Search(QStringLiteral("pink floyd"));
+  ASSERT_TRUE(since_close.isValid());
+  EXPECT_LT(since_close.elapsed(), 1000);
+  EXPECT_EQ(shut_down.count(), 1);
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_EQ(Status(), QStringLiteral("Stopped"));
+}
 
 // The first copy is this window with the program's single-instance server;
 // the second is the built program in a folder of its own.
