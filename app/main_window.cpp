@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTreeView>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "app/app_state.h"
@@ -186,6 +187,14 @@ void MainWindow::BuildControls() {
   search_box_->setEditable(true);
   // The history is kept by the search, not by Enter.
   search_box_->setInsertPolicy(QComboBox::NoInsert);
+  // No completion from the history: it would change the words as they are
+  // typed, and it lowercases every entry again on each one added, which
+  // makes a loaded history of long entries take minutes.
+  search_box_->setCompleter(nullptr);
+  // The layout gives the box its width; measuring every entry of the
+  // history for a width nobody uses takes seconds for a long one.
+  search_box_->setSizeAdjustPolicy(
+      QComboBox::AdjustToMinimumContentsLengthWithIcon);
   search_box_->setFont(PixelFont(font(), 12));
   search_box_->setMinimumSize(0, 0);
   {
@@ -395,8 +404,12 @@ void MainWindow::ApplyTreeFont() {
   QFont font = tree_view_->font();
   font.setFamily(ToWide(state_.Settings.Font));
   // A negative height, as the handheld stored it, is a character height.
-  const int height = std::abs(state_.Settings.FontSize);
-  if (height > 0) font.setPixelSize(height);
+  // Widened first: the file may hold the lowest int, which has no positive
+  // counterpart.
+  const qint64 height = qAbs(qint64{state_.Settings.FontSize});
+  if (height > 0) {
+    font.setPixelSize(int(std::min<qint64>(height, INT_MAX)));
+  }
   font.setBold(state_.Settings.Bold);
   tree_view_->setFont(font);
 }
