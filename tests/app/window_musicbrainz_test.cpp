@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,27 +26,32 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 const QString kServer = QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
+constexpr const char* kProxyVariables[] = {
+    "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+    "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
 
 class WindowMusicBrainzTest : public WindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    // The default connection honours these: no request may leave here.
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy",
-                             "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-      qunsetenv(name);
-    }
+  void TearDown() override {
+    WindowTest::TearDown();
+    for (const char* name : kProxyVariables) qunsetenv(name);
   }
 
-  // A server, and the window's settings sending searches to it at `rate`
-  // requests a second.
+  // A server, and the window's settings sending searches straight to it at
+  // `rate` requests a second. The environment's proxy names the server too,
+  // and only 127.0.0.1 goes around it, so that a search that went to the CD
+  // database instead stays on this machine.
   void StartServer(int rate) {
     server_ = std::make_unique<TestServerProcess>(kServer, QStringList());
     ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
+    for (const char* name : kProxyVariables) qunsetenv(name);
+    const QByteArray url =
+        "http://127.0.0.1:" + QByteArray::number(server_->port());
+    qputenv("http_proxy", url);
+    qputenv("https_proxy", url);
+    qputenv("no_proxy", "127.0.0.1");
     WriteSettings({"DefaultConnect=1", "MaxAlbumCheck=1", "MaxAlbum=20",
-                   "Source=1",
-                   "MusicBrainzUrl=http://127.0.0.1:" +
-                       QByteArray::number(server_->port()),
+                   "Source=1", "MusicBrainzUrl=" + url,
                    "MusicBrainzRate=" + QByteArray::number(rate)});
     Window().show();
   }
@@ -129,8 +135,11 @@ TEST_F(WindowMusicBrainzTest, ArtistModeFillsTheTreeAsTheSampleSays) {
                 u"    A Pillow of Winds|2||"_s,
                 u"    Echoes|3|23:31|"_s,
             }));
-  // Nothing went to the CD database's search.
+  // Nothing went to the CD database's search, and nothing through a proxy.
   EXPECT_EQ(Requested(), (QStringList{u"/ws/2/artist"_s, u"/ws/2/release"_s}));
+  for (const RecordedRequest& r : server_->Requests()) {
+    EXPECT_FALSE(r.proxy_form) << r.request_line.constData();
+  }
   EXPECT_FALSE(Find<QPushButton>("StopButton")->isVisible());
   EXPECT_FALSE(Window().IsSearching());
   EXPECT_EQ(Find<QComboBox>("SearchBox")->itemText(0), u"pink floyd"_s);
@@ -149,7 +158,9 @@ TEST_F(WindowMusicBrainzTest, AlbumModeSearchesReleaseTitles) {
       "query=release%3A%22pink%20floyd%22"))
       << server_->Requests().first().target.constData();
 
-  // A title that is found: every edition under its credited artist.
+  // A title that is found: every edition under its credited artist, each
+  // looked up once (the filter is off).
+  const qsizetype before = Requested().size();
   Search(u"echo"_s);
   EXPECT_EQ(Status(), u"Albums showed 3 of 3"_s);
   EXPECT_EQ(TreeLines(), (QStringList{
@@ -162,11 +173,17 @@ TEST_F(WindowMusicBrainzTest, AlbumModeSearchesReleaseTitles) {
                              u"    Left|1|4:00|"_s,
                              u"    Right|2|3:30|"_s,
                              u"    Centre|3|5:00|"_s,
-                             u"  Echo (Remastered)|2004|11:50|pop"_s,
-                             u"    Left|1|3:20|"_s,
-                             u"    Right|2|3:30|"_s,
-                             u"    Centre|3|5:00|"_s,
+                             u"  Echo (Remastered)|2010|11:53|"_s,
+                             u"    Left|1|3:23|"_s,
+                             u"    Right|2|3:26|"_s,
+                             u"    Centre|3|5:04|"_s,
                          }));
+  const QStringList echo = Requested().mid(before);
+  ASSERT_EQ(echo.size(), 4) << echo.join(u' ').toStdString();
+  EXPECT_EQ(echo[0], u"/ws/2/release"_s);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_TRUE(echo[i].startsWith(u"/ws/2/release/"_s)) << i;
+  }
 }
 
 TEST_F(WindowMusicBrainzTest, StopEndsARateWaitAtOnce) {
@@ -187,8 +204,15 @@ TEST_F(WindowMusicBrainzTest, StopEndsARateWaitAtOnce) {
   });
   look->start(2);
   Search(u"pink floyd"_s);
+  const double ended = QDateTime::currentMSecsSinceEpoch() / 1000.0;
   ASSERT_TRUE(since_stop.isValid()) << "Stop was never clicked";
   EXPECT_LT(since_stop.elapsed(), 1000);
+  // Ended well before the next turn was due, a second after the first
+  // request: the wait itself was cut short, not merely the request after it.
+  ASSERT_FALSE(server_->Requests().isEmpty());
+  EXPECT_LT(ended, server_->Requests().first().time + 0.8)
+      << "ended " << ended - server_->Requests().first().time
+      << " s after the first request";
   EXPECT_EQ(Status(), u"Stopped"_s);
   // The request it waited for was never sent.
   EXPECT_EQ(Requested(), QStringList{u"/ws/2/artist"_s});
