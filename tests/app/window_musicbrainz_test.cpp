@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/dialogs/option_form.h"
+#include "settings/settings.h"
 #include "support/test_server_process.h"
 #include "support/window_fixture.h"
 
@@ -41,7 +43,7 @@ class WindowMusicBrainzTest : public WindowTest {
   // `rate` requests a second. The environment's proxy names the server too,
   // and only 127.0.0.1 goes around it, so that a search that went to the CD
   // database instead stays on this machine.
-  void StartServer(int rate) {
+  void StartServer(int rate, int source = kSourceMusicBrainz) {
     server_ = std::make_unique<TestServerProcess>(kServer, QStringList());
     ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
     for (const char* name : kProxyVariables) qunsetenv(name);
@@ -51,7 +53,8 @@ class WindowMusicBrainzTest : public WindowTest {
     qputenv("https_proxy", url);
     qputenv("no_proxy", "127.0.0.1");
     WriteSettings({"DefaultConnect=1", "MaxAlbumCheck=1", "MaxAlbum=20",
-                   "Source=1", "MusicBrainzUrl=" + url,
+                   "Source=" + QByteArray::number(source),
+                   "MusicBrainzUrl=" + url,
                    "MusicBrainzRate=" + QByteArray::number(rate)});
     Window().show();
   }
@@ -184,6 +187,36 @@ TEST_F(WindowMusicBrainzTest, AlbumModeSearchesReleaseTitles) {
   for (int i = 1; i < 4; ++i) {
     EXPECT_TRUE(echo[i].startsWith(u"/ws/2/release/"_s)) << i;
   }
+}
+
+// Picks `source` in the options dialog opened by the window, then "Ok".
+void ChooseSource(MainWindow& window, QObject* scope, int source) {
+  OnModal<OptionForm>(scope, [source](OptionForm* form) {
+    form->findChild<QComboBox*>(u"Source"_s)->setCurrentIndex(source);
+    QTest::mouseClick(form->findChild<QPushButton*>(u"Ok"_s), Qt::LeftButton);
+  });
+  QTest::mouseClick(window.findChild<QPushButton*>(u"OptionsButton"_s),
+                    Qt::LeftButton);
+}
+
+TEST_F(WindowMusicBrainzTest, OptionsDialogChoosesTheNextSearchesSource) {
+  StartServer(50, kSourceFreedb);
+  ChooseSource(Window(), scope_.get(), kSourceMusicBrainz);
+  ASSERT_EQ(state_.Settings.Source, kSourceMusicBrainz);
+  Search(u"pink floyd"_s);
+  EXPECT_EQ(Status(), u"Albums showed 4 of 4"_s);
+  EXPECT_EQ(Requested(), (QStringList{u"/ws/2/artist"_s, u"/ws/2/release"_s}));
+
+  // Back to the CD database: its search goes out (here, through the
+  // environment's proxy to the same server).
+  ChooseSource(Window(), scope_.get(), kSourceFreedb);
+  ASSERT_EQ(state_.Settings.Source, kSourceFreedb);
+  Search(u"pink floyd"_s);
+  ASSERT_EQ(Requested().size(), 3);
+  EXPECT_EQ(Requested().last(), u"/freedb_search.php"_s);
+  EXPECT_EQ(Status(), u"Albums showed 4 of 4"_s);
+  EXPECT_EQ(Window().Tree().GetCell(Window().Tree().FirstTopLevel(), 0),
+            u"Pink Floyd"_s);
 }
 
 TEST_F(WindowMusicBrainzTest, StopEndsARateWaitAtOnce) {
