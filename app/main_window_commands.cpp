@@ -33,6 +33,7 @@
 #include "platform/dial_up.h"
 #include "search/curl_page_fetcher.h"
 #include "search/search_driver.h"
+#include "search/selected_search.h"
 #include "settings/settings_file.h"
 
 namespace albumhound {
@@ -128,7 +129,8 @@ void MainWindow::SearchCommand() {
   // The options dialog can be used during the run; its limits and filter
   // act from the next search on, the connection fields at the next page.
   const Settings run_settings = state_.Settings;
-  RunSearch(*this, *fetcher_, dialog, run_settings, state_.StopRequested);
+  RunSelectedSearch(*this, *fetcher_, *fetcher_, dialog, run_settings,
+                    state_.StopRequested);
   searching_ = false;
   if (close_pending_) close();
 }

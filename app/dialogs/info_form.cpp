@@ -11,7 +11,8 @@ namespace albumhound {
 namespace {
 
 constexpr int kFormWidth = 240;
-constexpr int kFormHeight = 314;
+// Grown by the sources line below the description.
+constexpr int kFormHeight = 348;
 constexpr int kLogoWidth = 90;
 constexpr int kLogoHeight = 105;
 
@@ -54,6 +55,11 @@ QStringList AboutTitleLines() {
           QStringLiteral(" v.0.87")};
 }
 
+QString AboutSources() {
+  return QStringLiteral(
+      "Sources: the freedb web search and MusicBrainz (its data is CC0).");
+}
+
 QString AboutDescription(const QString& host) {
   // UTF-8 in the source, so the text reads right under any code page.
   return QString::fromUtf8(
@@ -94,6 +100,7 @@ InfoForm::InfoForm(QWidget* parent, const QString& logo_path)
   Named(AddText(AboutDescription(QStringLiteral(ALBUMHOUND_SEARCH_HOST)), area,
                 3, 123, 224, 142),
         "Description");
+  Named(AddText(AboutSources(), area, 3, 268, 224, 30), "Sources");
 
   auto* ok = Named(new QPushButton(QStringLiteral("Ok"), band->client()), "Ok");
   Place(ok, 85, 6, kButtonWidth, 22);

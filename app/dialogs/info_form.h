@@ -17,6 +17,10 @@ QStringList AboutTitleLines();
 // The about box's Russian paragraph naming the search site `host`.
 QString AboutDescription(const QString& host);
 
+// The line below the description naming the search sources and the licence
+// of MusicBrainz data.
+QString AboutSources();
+
 // The about dialog: logo, title and description, "Ok". The logo is read from
 // `logo_path` when the dialog is built and let go when it closes, however it
 // closes; a logo that cannot be read leaves its box plain. Build one per

@@ -20,7 +20,8 @@ namespace albumhound {
 namespace {
 
 constexpr int kFormWidth = 240;
-constexpr int kFormHeight = 268;
+// Room below the proxy group for the source row.
+constexpr int kFormHeight = 296;
 constexpr int kBandHeight = 27;
 
 QLabel* AddLabel(const char* text, QWidget* parent, int x, int y, int width,
@@ -118,6 +119,14 @@ OptionForm::OptionForm(Settings& settings,
   exceptions_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   exceptions_->setTabChangesFocus(true);
 
+  AddLabel("Source:", area, 11, 239, 60, 15);
+  source_ = Named(new QComboBox(area), "Source");
+  Place(source_, 91, 236, 128, kDefaultControlHeight);
+  source_->setEditable(false);
+  // Item index == Settings::Source.
+  source_->addItem(QStringLiteral("freedb web search"));
+  source_->addItem(QStringLiteral("MusicBrainz"));
+
   Fill();
 
   connect(default_connection_, &QCheckBox::toggled, this,
@@ -139,6 +148,11 @@ void OptionForm::Fill() {
   user_->setText(ToWide(settings_.User));
   password_->setText(ToWide(settings_.Pass));
   exceptions_->setPlainText(ToWide(settings_.Bypass));
+
+  // Searches take any other value for the CD database, so it shows as that.
+  source_->setCurrentIndex(settings_.Source == kSourceMusicBrainz
+                               ? kSourceMusicBrainz
+                               : kSourceFreedb);
 
   font_face_->addItems(PickerFamilies(QFontDatabase::families()));
   font_face_->setCurrentIndex(font_face_->findText(
@@ -173,6 +187,7 @@ void OptionForm::TakeOver() {
   settings_.Font = ToAnsi(font_face_->currentText());
   settings_.FontSize = TextToInt(ToAnsi(font_height_->text()));
   settings_.Bold = bold_->isChecked();
+  settings_.Source = source_->currentIndex();
   if (apply_tree_font_) apply_tree_font_(settings_);
   accept();
 }

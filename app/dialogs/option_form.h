@@ -52,6 +52,7 @@ class OptionForm : public QDialog {
   QLineEdit* user_;
   QLineEdit* password_;
   QPlainTextEdit* exceptions_;
+  QComboBox* source_;
 };
 
 // Opens a fresh options dialog over `parent` and waits until it is closed.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -250,7 +251,10 @@ void Damaged(const QString& path, int at) {
   CatalogueTree tree;
   tree.AddNode(nullptr, {QStringLiteral("X"), {}, {}, {}}, "X");
   QString error;
-  ASSERT_TRUE(SaveCatalogue(tree, path, &error));
+  // Tests run side by side: the temporary file goes beside the target.
+  SaveCatalogueOptions options;
+  options.temp_directory = QFileInfo(path).absolutePath();
+  ASSERT_TRUE(SaveCatalogue(tree, path, &error, options));
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadWrite));
   QByteArray bytes = f.readAll();

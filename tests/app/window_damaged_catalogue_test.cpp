@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,7 +47,10 @@ class DamagedCatalogueTest : public WindowTest {
     file_tree.AddNode(album, {QStringLiteral("Opening"), {}, {}, {}},
                       "Opening");
     QString error;
-    ASSERT_TRUE(SaveCatalogue(file_tree, Path("good.cqm"), &error))
+    // The shards run side by side: each keeps its temporary file to itself.
+    SaveCatalogueOptions options;
+    options.temp_directory = QFileInfo(Path("good.cqm")).absolutePath();
+    ASSERT_TRUE(SaveCatalogue(file_tree, Path("good.cqm"), &error, options))
         << error.toStdString();
     QFile file(Path("good.cqm"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

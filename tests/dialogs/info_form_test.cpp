@@ -80,6 +80,29 @@ TEST_F(InfoFormTest, DescriptionNamesTheSearchHostTwice) {
   EXPECT_EQ(description->geometry(), QRect(3, 123, 224, 142));
 }
 
+TEST_F(InfoFormTest, SourcesLineNamesBothSourcesAndTheLicence) {
+  const QString line = AboutSources();
+  EXPECT_TRUE(line.contains("freedb")) << line.toStdString();
+  EXPECT_TRUE(line.contains("MusicBrainz")) << line.toStdString();
+  EXPECT_TRUE(line.contains("CC0")) << line.toStdString();
+
+  InfoForm form(nullptr, logo_path_);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* sources = Child<QLabel>(&form, "Sources");
+  ASSERT_NE(sources, nullptr);
+  EXPECT_EQ(sources->text(), line);
+  EXPECT_TRUE(sources->alignment() & Qt::AlignHCenter);
+  EXPECT_EQ(sources->textInteractionFlags(), Qt::NoTextInteraction);
+  // Below the description, wholly on the panel, its text fitting its box.
+  auto* description = Child<QLabel>(&form, "Description");
+  EXPECT_GT(sources->geometry().top(), description->geometry().bottom());
+  EXPECT_TRUE(sources->parentWidget()->rect().contains(sources->geometry()));
+  EXPECT_LE(sources->heightForWidth(sources->width()), sources->height());
+  // The design's paragraph stays as it is.
+  EXPECT_FALSE(description->text().contains("MusicBrainz"));
+}
+
 TEST_F(InfoFormTest, DescriptionReadsTheSameUnderAnyCodePage) {
   const QString under_locale = AboutDescription(kHost);
   SetCodePageForTesting("windows-1252");

@@ -38,6 +38,7 @@ Settings Edited() {
   s.Font = "";
   s.FontSize = 14;
   s.Bold = true;
+  s.Source = kSourceMusicBrainz;
   return s;
 }
 
@@ -93,6 +94,7 @@ TEST_F(OptionFormTest, ShowsEveryField) {
   EXPECT_EQ(Get<QPlainTextEdit>("Exceptions")->toPlainText(),
             "*.local;<local>");
   EXPECT_EQ(Get<QComboBox>("FontFace")->currentText(), SomeFamily());
+  EXPECT_EQ(Get<QComboBox>("Source")->currentText(), "MusicBrainz");
   EXPECT_TRUE(applied_.empty());
 }
 
@@ -177,7 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Exceptions (Separated by\";\"):",
                   {6, 86, 186, 14},
                   true},
-        PlaceCase{"Exceptions", "Exceptions", {6, 103, 194, 49}}),
+        PlaceCase{"Exceptions", "Exceptions", {6, 103, 194, 49}},
+        PlaceCase{"SourceLabel", "Source:", {11, 239, 60, 15}, true},
+        PlaceCase{"Source", "Source", {91, 236, 128, 22}}),
     testing::CaseName());
 
 TEST_F(OptionFormTest, PanelsHaveTheirColoursAndTheGroupHoldsTheProxyRows) {
@@ -197,7 +201,53 @@ TEST_F(OptionFormTest, PanelsHaveTheirColoursAndTheGroupHoldsTheProxyRows) {
   auto* exceptions = Get<QPlainTextEdit>("Exceptions");
   EXPECT_EQ(exceptions->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_EQ(exceptions->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+  // The source row is on the main panel below the group, wholly shown.
+  auto* source = Get<QComboBox>("Source");
+  QWidget* area = source->parentWidget();
+  EXPECT_TRUE(area->isAncestorOf(group));
+  EXPECT_GT(source->geometry().top(), group->geometry().bottom());
+  EXPECT_TRUE(area->rect().contains(source->geometry()));
+  EXPECT_TRUE(source->isVisible());
+  EXPECT_FALSE(source->isEditable());
+  QStringList items;
+  for (int i = 0; i < source->count(); ++i) items.append(source->itemText(i));
+  EXPECT_EQ(items, QStringList({"freedb web search", "MusicBrainz"}));
 }
+
+struct SourceCase {
+  std::string name;
+  int stored;    // Settings::Source when the dialog opens
+  int shown;     // the drop-down's item
+  int after_ok;  // Settings::Source after "Ok" without touching it
+};
+
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
+
+class OptionFormSourceTest : public OptionFormTest,
+                             public ::testing::WithParamInterface<SourceCase> {
+};
+
+TEST_P(OptionFormSourceTest, DropDownShowsTheSourceASearchWouldUse) {
+  const SourceCase& c = GetParam();
+  Settings start;
+  start.Source = c.stored;
+  Open(start);
+  EXPECT_EQ(Get<QComboBox>("Source")->currentIndex(), c.shown);
+  Click("Ok");
+  EXPECT_EQ(settings_.Source, c.after_ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OptionFormSourceTest,
+    ::testing::Values(SourceCase{"Freedb", kSourceFreedb, 0, kSourceFreedb},
+                      SourceCase{"MusicBrainz", kSourceMusicBrainz, 1,
+                                 kSourceMusicBrainz},
+                      // Garbled files: a search takes these for the CD
+                      // database, and so does the dialog.
+                      SourceCase{"Unknown", 7, 0, kSourceFreedb},
+                      SourceCase{"Negative", -1, 0, kSourceFreedb}),
+    testing::CaseName());
 
 TEST_F(OptionFormTest, DefaultConnectionGreysTheFourProxyFields) {
   Settings start = Edited();
@@ -248,6 +298,10 @@ TEST_F(OptionFormTest, OkStoresEveryEditedField) {
   auto* exceptions = Get<QPlainTextEdit>("Exceptions");
   QTest::keyClicks(exceptions, "*.lan;host");
   Get<QComboBox>("FontFace")->setCurrentText(face);
+  auto* source = Get<QComboBox>("Source");
+  source->setFocus();
+  QTest::keyClick(source, Qt::Key_Down);
+  ASSERT_EQ(source->currentText(), "MusicBrainz");
   Click("Ok");
 
   Settings expected;
@@ -263,6 +317,7 @@ TEST_F(OptionFormTest, OkStoresEveryEditedField) {
   expected.Font = face.toUtf8();
   expected.FontSize = 9;
   expected.Bold = true;
+  expected.Source = kSourceMusicBrainz;
   EXPECT_EQ(settings_, expected);
   ASSERT_EQ(applied_.size(), 1u);
   EXPECT_EQ(applied_[0], expected);
@@ -362,6 +417,7 @@ TEST_F(OptionFormTest, CancelAfterEditingEveryFieldChangesNothing) {
   }
   QTest::keyClicks(Get<QPlainTextEdit>("Exceptions"), "x");
   Get<QComboBox>("FontFace")->setCurrentIndex(0);
+  Get<QComboBox>("Source")->setCurrentIndex(kSourceFreedb);
   Click("Cancel");
   EXPECT_EQ(settings_, start);
   EXPECT_TRUE(applied_.empty());
@@ -372,6 +428,7 @@ TEST_F(OptionFormTest, CancelAfterEditingEveryFieldChangesNothing) {
   EXPECT_EQ(Get<QLineEdit>("Proxi")->text(), "proxy.example:3128");
   EXPECT_EQ(Get<QLineEdit>("AlbumLimit")->text(), "35");
   EXPECT_FALSE(Get<QCheckBox>("NoMore")->isChecked());
+  EXPECT_EQ(Get<QComboBox>("Source")->currentIndex(), kSourceMusicBrainz);
 }
 
 TEST_F(OptionFormTest, ClosingTheWindowIsCancel) {

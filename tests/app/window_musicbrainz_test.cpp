@@ -1,0 +1,258 @@
+// The window's search with Source=1, against tools/test_server.py in its web
+// service mode.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "app/dialogs/option_form.h"
+#include "settings/settings.h"
+#include "support/test_server_process.h"
+#include "support/window_fixture.h"
+
+namespace albumhound::testing {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString kServer = QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
+constexpr const char* kProxyVariables[] = {
+    "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+    "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+
+class WindowMusicBrainzTest : public WindowTest {
+ protected:
+  void TearDown() override {
+    WindowTest::TearDown();
+    for (const char* name : kProxyVariables) qunsetenv(name);
+  }
+
+  // A server, and the window's settings sending searches straight to it at
+  // `rate` requests a second. The environment's proxy names the server too,
+  // and only 127.0.0.1 goes around it, so that a search that went to the CD
+  // database instead stays on this machine.
+  void StartServer(int rate, int source = kSourceMusicBrainz) {
+    server_ = std::make_unique<TestServerProcess>(kServer, QStringList());
+    ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
+    for (const char* name : kProxyVariables) qunsetenv(name);
+    const QByteArray url =
+        "http://127.0.0.1:" + QByteArray::number(server_->port());
+    qputenv("http_proxy", url);
+    qputenv("https_proxy", url);
+    qputenv("no_proxy", "127.0.0.1");
+    WriteSettings({"DefaultConnect=1", "MaxAlbumCheck=1", "MaxAlbum=20",
+                   "Source=" + QByteArray::number(source),
+                   "MusicBrainzUrl=" + url,
+                   "MusicBrainzRate=" + QByteArray::number(rate)});
+    Window().show();
+  }
+
+  // Types the words and presses Enter; returns when the search has ended.
+  void Search(const QString& words) {
+    QComboBox* box = Find<QComboBox>("SearchBox");
+    box->lineEdit()->clear();
+    QTest::keyClicks(box, words);
+    QTest::keyClick(box, Qt::Key_Return);
+  }
+
+  QString Status() { return Find<QLabel>("StatusLabel")->text(); }
+
+  // The whole tree, a line per node with its four cells.
+  QStringList TreeLines() {
+    CatalogueTree& tree = Window().Tree();
+    QStringList out;
+    auto cells = [&](CatalogueNode* n) {
+      return tree.GetCell(n, 0) + u'|' + tree.GetCell(n, 1) + u'|' +
+             tree.GetCell(n, 2) + u'|' + tree.GetCell(n, 3);
+    };
+    for (CatalogueNode* a = tree.FirstTopLevel(); a; a = tree.NextSibling(a)) {
+      out.append(tree.GetCell(a, 0));
+      for (CatalogueNode* b = tree.FirstChild(a); b; b = tree.NextSibling(b)) {
+        out.append(u"  "_s + cells(b));
+        for (CatalogueNode* t = tree.FirstChild(b); t;
+             t = tree.NextSibling(t)) {
+          out.append(u"    "_s + cells(t));
+        }
+      }
+    }
+    return out;
+  }
+
+  // The paths the server was asked for, oldest first.
+  QStringList Requested() const {
+    QStringList out;
+    for (const RecordedRequest& r : server_->Requests()) {
+      out.append(QUrl(QString::fromLatin1(r.target)).path());
+    }
+    return out;
+  }
+
+  std::unique_ptr<TestServerProcess> server_;
+};
+
+TEST_F(WindowMusicBrainzTest, ArtistModeFillsTheTreeAsTheSampleSays) {
+  StartServer(50);
+  Search(u"pink floyd"_s);
+  EXPECT_EQ(Status(), u"Albums showed 4 of 4"_s);
+  EXPECT_EQ(TreeLines(),
+            (QStringList{
+                u"Pink Floyd"_s,
+                u"  The Dark Side of the Moon|1973|42:50|progressive rock"_s,
+                u"    Speak to Me|1|1:30|"_s,
+                u"    Breathe|2|2:43|"_s,
+                u"    On the Run|3|3:36|"_s,
+                u"    Time|4|7:01|"_s,
+                u"    The Great Gig in the Sky|5|4:36|"_s,
+                u"    Money|6|6:22|"_s,
+                u"    Us and Them|7|7:46|"_s,
+                u"    Any Colour You Like|8|3:25|"_s,
+                u"    Brain Damage|9|3:48|"_s,
+                u"    Eclipse|10|2:03|"_s,
+                u"  The Wall|1979|22:47|rock"_s,
+                u"    In the Flesh?|1|3:16|"_s,
+                u"    The Thin Ice|2|2:27|"_s,
+                u"    Another Brick in the Wall (Part 1)|3|3:21|"_s,
+                u"    Hey You|4|4:40|"_s,
+                u"    Is There Anybody Out There?|5|2:40|"_s,
+                u"    Comfortably Numb|6|6:23|"_s,
+                u"  Animals|1977|41:40|rock"_s,
+                u"    Pigs on the Wing (Part One)|1|1:25|"_s,
+                u"    Dogs|2|17:04|"_s,
+                u"    Pigs (Three Different Ones)|3|11:28|"_s,
+                u"    Sheep|4|10:20|"_s,
+                u"    Pigs on the Wing (Part Two)|5|1:23|"_s,
+                u"  Meddle||29:28|"_s,
+                u"    One of These Days|1|5:57|"_s,
+                u"    A Pillow of Winds|2||"_s,
+                u"    Echoes|3|23:31|"_s,
+            }));
+  // Nothing went to the CD database's search, and nothing through a proxy.
+  EXPECT_EQ(Requested(), (QStringList{u"/ws/2/artist"_s, u"/ws/2/release"_s}));
+  for (const RecordedRequest& r : server_->Requests()) {
+    EXPECT_FALSE(r.proxy_form) << r.request_line.constData();
+  }
+  EXPECT_FALSE(Find<QPushButton>("StopButton")->isVisible());
+  EXPECT_FALSE(Window().IsSearching());
+  EXPECT_EQ(Find<QComboBox>("SearchBox")->itemText(0), u"pink floyd"_s);
+}
+
+TEST_F(WindowMusicBrainzTest, AlbumModeSearchesReleaseTitles) {
+  StartServer(50);
+  Find<QRadioButton>("AlbumRadio")->click();
+  // Releases of Pink Floyd come back, but no title holds both words.
+  Search(u"pink floyd"_s);
+  EXPECT_EQ(Status(), u"Not found"_s);
+  EXPECT_TRUE(TreeLines().isEmpty());
+  ASSERT_FALSE(Requested().isEmpty());
+  EXPECT_EQ(Requested().first(), u"/ws/2/release"_s);
+  EXPECT_TRUE(server_->Requests().first().target.contains(
+      "query=release%3A%22pink%20floyd%22"))
+      << server_->Requests().first().target.constData();
+
+  // A title that is found: every edition under its credited artist, each
+  // looked up once (the filter is off).
+  const qsizetype before = Requested().size();
+  Search(u"echo"_s);
+  EXPECT_EQ(Status(), u"Albums showed 3 of 3"_s);
+  EXPECT_EQ(TreeLines(), (QStringList{
+                             u"Echo Twins"_s,
+                             u"  Echo|1990|11:50|pop"_s,
+                             u"    Left|1|3:20|"_s,
+                             u"    Right|2|3:30|"_s,
+                             u"    Centre|3|5:00|"_s,
+                             u"  Echo (Live)|1992|12:30|"_s,
+                             u"    Left|1|4:00|"_s,
+                             u"    Right|2|3:30|"_s,
+                             u"    Centre|3|5:00|"_s,
+                             u"  Echo (Remastered)|2010|11:53|"_s,
+                             u"    Left|1|3:23|"_s,
+                             u"    Right|2|3:26|"_s,
+                             u"    Centre|3|5:04|"_s,
+                         }));
+  const QStringList echo = Requested().mid(before);
+  ASSERT_EQ(echo.size(), 4) << echo.join(u' ').toStdString();
+  EXPECT_EQ(echo[0], u"/ws/2/release"_s);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_TRUE(echo[i].startsWith(u"/ws/2/release/"_s)) << i;
+  }
+}
+
+// Picks `source` in the options dialog opened by the window, then "Ok".
+void ChooseSource(MainWindow& window, QObject* scope, int source) {
+  OnModal<OptionForm>(scope, [source](OptionForm* form) {
+    form->findChild<QComboBox*>(u"Source"_s)->setCurrentIndex(source);
+    QTest::mouseClick(form->findChild<QPushButton*>(u"Ok"_s), Qt::LeftButton);
+  });
+  QTest::mouseClick(window.findChild<QPushButton*>(u"OptionsButton"_s),
+                    Qt::LeftButton);
+}
+
+TEST_F(WindowMusicBrainzTest, OptionsDialogChoosesTheNextSearchesSource) {
+  StartServer(50, kSourceFreedb);
+  ChooseSource(Window(), scope_.get(), kSourceMusicBrainz);
+  ASSERT_EQ(state_.Settings.Source, kSourceMusicBrainz);
+  Search(u"pink floyd"_s);
+  EXPECT_EQ(Status(), u"Albums showed 4 of 4"_s);
+  EXPECT_EQ(Requested(), (QStringList{u"/ws/2/artist"_s, u"/ws/2/release"_s}));
+
+  // Back to the CD database: its search goes out (here, through the
+  // environment's proxy to the same server).
+  ChooseSource(Window(), scope_.get(), kSourceFreedb);
+  ASSERT_EQ(state_.Settings.Source, kSourceFreedb);
+  Search(u"pink floyd"_s);
+  ASSERT_EQ(Requested().size(), 3);
+  EXPECT_EQ(Requested().last(), u"/freedb_search.php"_s);
+  EXPECT_EQ(Status(), u"Albums showed 4 of 4"_s);
+  EXPECT_EQ(Window().Tree().GetCell(Window().Tree().FirstTopLevel(), 0),
+            u"Pink Floyd"_s);
+}
+
+TEST_F(WindowMusicBrainzTest, StopEndsARateWaitAtOnce) {
+  StartServer(1);
+  auto* scope = new QObject(scope_.get());
+  QElapsedTimer since_stop;
+  // The first answer counts on the progress bar; the next request may
+  // start only a second after the first, so a little later the search is
+  // waiting for its turn.
+  auto* look = new QTimer(scope);
+  QObject::connect(look, &QTimer::timeout, [&, look] {
+    if (Find<QProgressBar>("ProgressBar")->value() < 1) return;
+    look->stop();
+    QTimer::singleShot(250, scope, [&] {
+      since_stop.start();
+      QTest::mouseClick(Find<QPushButton>("StopButton"), Qt::LeftButton);
+    });
+  });
+  look->start(2);
+  Search(u"pink floyd"_s);
+  const double ended = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+  ASSERT_TRUE(since_stop.isValid()) << "Stop was never clicked";
+  EXPECT_LT(since_stop.elapsed(), 1000);
+  // Ended well before the next turn was due, a second after the first
+  // request: the wait itself was cut short, not merely the request after it.
+  ASSERT_FALSE(server_->Requests().isEmpty());
+  EXPECT_LT(ended, server_->Requests().first().time + 0.8)
+      << "ended " << ended - server_->Requests().first().time
+      << " s after the first request";
+  EXPECT_EQ(Status(), u"Stopped"_s);
+  // The request it waited for was never sent.
+  EXPECT_EQ(Requested(), QStringList{u"/ws/2/artist"_s});
+  EXPECT_TRUE(TreeLines().isEmpty());
+  EXPECT_FALSE(Find<QPushButton>("StopButton")->isVisible());
+  EXPECT_FALSE(Window().IsSearching());
+}
+
+}  // namespace
+}  // namespace albumhound::testing
