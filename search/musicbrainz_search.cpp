@@ -12,6 +12,7 @@
 #include "search/album_nodes.h"
 #include "search/musicbrainz_query.h"
 #include "search/result_filter.h"
+#include "search/search_start.h"
 
 namespace albumhound {
 namespace {
@@ -21,33 +22,6 @@ enum class Outcome { kOk, kNoConnection, kStopped, kUnexpected, kBusy };
 struct Answer {
   Outcome outcome = Outcome::kNoConnection;
   QByteArray body;
-};
-
-bool IsBlankText(const QString& text) {
-  for (QChar c : text) {
-    if (c.unicode() > 32) return false;
-  }
-  return true;
-}
-
-QString CollapseBlanks(const QString& text) {
-  QString result;
-  result.reserve(text.size());
-  for (QChar c : text) {
-    if (c == u' ' && result.endsWith(u' ')) continue;
-    result.append(c);
-  }
-  return result;
-}
-
-bool mb_search_active = false;
-
-class ActiveRun {
- public:
-  ActiveRun() { mb_search_active = true; }
-  ~ActiveRun() { mb_search_active = false; }
-  ActiveRun(const ActiveRun&) = delete;
-  ActiveRun& operator=(const ActiveRun&) = delete;
 };
 
 // Asks the service, keeping to the rate and trying a busy service again;
@@ -338,10 +312,10 @@ SearchEnd RunMusicBrainzSearch(SearchWindow& window, JsonFetcher& fetcher,
                                ConnectionDialog& dialog,
                                const Settings& settings, StopFlag& stop,
                                PaceClock& clock) {
-  if (mb_search_active) return SearchEnd::kAlreadyRunning;
+  if (ActiveSearch::Running()) return SearchEnd::kAlreadyRunning;
   QString words = window.SearchText();
-  if (IsBlankText(words)) return SearchEnd::kNoWords;
-  ActiveRun active;
+  if (IsBlankSearchText(words)) return SearchEnd::kNoWords;
+  ActiveSearch active;
 
   AddToHistory(window.SearchHistory(), window.SearchText(), words);
   window.SetStatusText(QString());

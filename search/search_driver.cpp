@@ -11,30 +11,10 @@
 #include "search/result_filter.h"
 #include "search/search_query.h"
 #include "search/search_run.h"
+#include "search/search_start.h"
 
 namespace albumhound {
 namespace {
-
-// Blanks and control characters, as the search box's text is trimmed.
-bool IsBlankOrControl(QChar c) { return c.unicode() <= 32; }
-
-bool IsBlankText(const QString& text) {
-  for (QChar c : text) {
-    if (!IsBlankOrControl(c)) return false;
-  }
-  return true;
-}
-
-// Every run of blanks becomes one blank; the ends stay as typed.
-QString CollapseBlanks(const QString& text) {
-  QString result;
-  result.reserve(text.size());
-  for (QChar c : text) {
-    if (c == u' ' && result.endsWith(u' ')) continue;
-    result.append(c);
-  }
-  return result;
-}
 
 // Restores the idle look after an early end.
 void EndEarly(SearchWindow& window) {
@@ -60,18 +40,6 @@ void ReadAlbums(SearchWindow& window, SearchRun& run, int count,
     if (!run.KeepParsing) break;
   }
 }
-
-// Nested runs would share the fetch exchange and the tree; only the window's
-// thread runs searches, so a plain flag is enough.
-bool search_active = false;
-
-class ActiveRun {
- public:
-  ActiveRun() { search_active = true; }
-  ~ActiveRun() { search_active = false; }
-  ActiveRun(const ActiveRun&) = delete;
-  ActiveRun& operator=(const ActiveRun&) = delete;
-};
 
 }  // namespace
 
@@ -108,11 +76,11 @@ void AddToHistory(HistoryList& history, const QString& box_text,
 SearchEnd RunSearch(SearchWindow& window, PageFetcher& fetcher,
                     ConnectionDialog& dialog, const Settings& settings,
                     StopFlag& stop) {
-  if (search_active) return SearchEnd::kAlreadyRunning;
+  if (ActiveSearch::Running()) return SearchEnd::kAlreadyRunning;
   SearchRun run;
   run.Words = window.SearchText();
-  if (IsBlankText(run.Words)) return SearchEnd::kNoWords;
-  ActiveRun active;
+  if (IsBlankSearchText(run.Words)) return SearchEnd::kNoWords;
+  ActiveSearch active;
 
   AddToHistory(window.SearchHistory(), window.SearchText(), run.Words);
   window.SetStatusText(QString());

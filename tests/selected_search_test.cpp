@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 
 #include "support/fake_search_window.h"
 #include "support/qt_printers.h"
@@ -17,18 +18,23 @@ class RecordingPages : public PageFetcher {
  public:
   QByteArray FetchPage(const QByteArray& url) override {
     urls.append(url);
+    if (during_fetch) during_fetch();
     return {};
   }
   QList<QByteArray> urls;
+  // Runs while a request waits, as a command given then.
+  std::function<void()> during_fetch;
 };
 
 class RecordingService : public JsonFetcher {
  public:
   HttpReply FetchJson(const QByteArray& url) override {
     urls.append(url);
+    if (during_fetch) during_fetch();
     return {};
   }
   QList<QByteArray> urls;
+  std::function<void()> during_fetch;
 };
 
 class NoDialog : public ConnectionDialog {
@@ -71,6 +77,39 @@ INSTANTIATE_TEST_SUITE_P(Table, SelectedSearchTest,
                          [](const auto& info) {
                            return std::string(info.param.name);
                          });
+
+// Both sources share the tree and the fetch exchange: a search of either
+// started while one of the other runs does nothing.
+TEST(SelectedSearchNestingTest, NoSearchStartsWhileOneOfTheOtherSourceRuns) {
+  for (const int outer : {0, 1}) {
+    testing::FakeSearchWindow window;
+    window.search_text = u"pink floyd"_s;
+    RecordingPages pages;
+    RecordingService service;
+    NoDialog dialog;
+    Settings settings;
+    settings.Source = outer;
+    settings.MusicBrainzUrl = "http://127.0.0.1:9";
+    Settings other = settings;
+    other.Source = 1 - outer;
+    StopFlag stop{false};
+    int nested = 0;
+    SearchEnd nested_end = SearchEnd::kAlbumsRead;
+    auto start_other = [&] {
+      if (nested++ == 0) {
+        nested_end =
+            RunSelectedSearch(window, pages, service, dialog, other, stop);
+      }
+    };
+    pages.during_fetch = start_other;
+    service.during_fetch = start_other;
+    EXPECT_EQ(RunSelectedSearch(window, pages, service, dialog, settings, stop),
+              SearchEnd::kNoConnection)
+        << outer;
+    EXPECT_EQ(nested_end, SearchEnd::kAlreadyRunning) << outer;
+    EXPECT_EQ(pages.urls.size() + service.urls.size(), 1) << outer;
+  }
+}
 
 }  // namespace
 }  // namespace albumhound
