@@ -99,7 +99,7 @@ TEST_F(InfoFormTest, SourcesLineNamesBothSourcesAndTheLicence) {
   EXPECT_GT(sources->geometry().top(), description->geometry().bottom());
   EXPECT_TRUE(sources->parentWidget()->rect().contains(sources->geometry()));
   EXPECT_LE(sources->heightForWidth(sources->width()), sources->height());
-  // The design's paragraph stays as it is.
+  // The original paragraph stays as it is.
   EXPECT_FALSE(description->text().contains("MusicBrainz"));
 }
 
