@@ -21,6 +21,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_timing.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 #include "common/code_page.h"
@@ -110,20 +111,6 @@ qsizetype PlainInflateAndSplit(const QByteArray& packed, qsizetype size) {
   uncompress(reinterpret_cast<Bytef*>(text.data()), &length,
              reinterpret_cast<const Bytef*>(packed.constData()), packed.size());
   return SplitCatalogueLines(text).size();
-}
-
-template <typename F>
-double SecondsOf(F work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double Median(std::vector<double> values) {
-  const auto middle = values.begin() + values.size() / 2;
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
 }
 
 // The ratio of the median times of `ours` and `plain`, each giving the

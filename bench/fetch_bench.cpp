@@ -16,6 +16,7 @@
 #include <chrono>
 #include <memory>
 
+#include "bench_server.h"
 #include "common/code_page.h"
 #include "search/curl_page_fetcher.h"
 #include "search/search_query.h"
@@ -25,20 +26,8 @@ namespace albumhound {
 namespace {
 
 using albumhound::testing::TestServerProcess;
-
-// The fetcher sleeps in a Qt event loop; that needs the application object.
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "albumhound_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app =
-      QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-  (void)app;
-}
-
-QString ServerScript() {
-  return QStringLiteral(ALBUMHOUND_TEST_DATA "/../../tools/test_server.py");
-}
+using bench::EnsureApplication;
+using bench::ServerScript;
 
 double ProcessCpuSeconds() {
   rusage usage{};

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_server.h"
 #include "search/curl_page_fetcher.h"
 #include "search/headless_search_window.h"
 #include "search/musicbrainz_query.h"
@@ -32,20 +33,9 @@ namespace {
 
 using albumhound::testing::RecordedRequest;
 using albumhound::testing::TestServerProcess;
+using bench::EnsureApplication;
+using bench::ServerScript;
 using Clock = std::chrono::steady_clock;
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "albumhound_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app =
-      QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-  (void)app;
-}
-
-QString ServerScript() {
-  return QStringLiteral(ALBUMHOUND_TEST_DATA "/../../tools/test_server.py");
-}
 
 class NoDialog : public ConnectionDialog {
  public:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_timing.h"
 #include "literal_reader.h"
 #include "parse/result_list.h"
 #include "search/album_nodes.h"
@@ -109,12 +110,6 @@ double TimeOneRead(const QByteArray& page, ReadFunction read, int* albums) {
   *albums = read(copy);
   const auto end = std::chrono::steady_clock::now();
   return std::chrono::duration<double>(end - start).count();
-}
-
-double Median(std::vector<double> values) {
-  const auto middle = values.begin() + values.size() / 2;
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
 }
 
 // How many times longer a read by `slow` takes than one by `fast`, from

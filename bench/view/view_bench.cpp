@@ -25,6 +25,7 @@
 #include "app/view/focused_column_filter.h"
 #include "app/view/tree_images.h"
 #include "app/view/view_setup.h"
+#include "bench_timing.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 
@@ -100,20 +101,6 @@ struct Window {
     QCoreApplication::processEvents();
   }
 };
-
-template <typename F>
-double SecondsOf(F work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double Median(std::vector<double> values) {
-  const auto middle = values.begin() + values.size() / 2;
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
 
 // glibc puts small freed blocks aside and merges them only when a larger
 // block is asked for next. Asking for one at once charges that merging to
