@@ -17,6 +17,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 #include "search/musicbrainz_search.h"
+#include "support/musicbrainz_sample.h"
 #include "support/qt_printers.h"
 #include "support/test_server_process.h"
 
@@ -135,38 +136,7 @@ TEST_F(MusicBrainzCliTest, ArtistModeFillsTheTreeAsTheSampleSays) {
                               "found \"Meddle...\"",
                               "Albums showed 4 of 4",
                           }));
-  EXPECT_EQ(SavedTree(Out()),
-            (QStringList{
-                u"Pink Floyd"_s,
-                u"  The Dark Side of the Moon|1973|42:50|progressive rock"_s,
-                u"    Speak to Me|1|1:30|"_s,
-                u"    Breathe|2|2:43|"_s,
-                u"    On the Run|3|3:36|"_s,
-                u"    Time|4|7:01|"_s,
-                u"    The Great Gig in the Sky|5|4:36|"_s,
-                u"    Money|6|6:22|"_s,
-                u"    Us and Them|7|7:46|"_s,
-                u"    Any Colour You Like|8|3:25|"_s,
-                u"    Brain Damage|9|3:48|"_s,
-                u"    Eclipse|10|2:03|"_s,
-                u"  The Wall|1979|22:47|rock"_s,
-                u"    In the Flesh?|1|3:16|"_s,
-                u"    The Thin Ice|2|2:27|"_s,
-                u"    Another Brick in the Wall (Part 1)|3|3:21|"_s,
-                u"    Hey You|4|4:40|"_s,
-                u"    Is There Anybody Out There?|5|2:40|"_s,
-                u"    Comfortably Numb|6|6:23|"_s,
-                u"  Animals|1977|41:40|rock"_s,
-                u"    Pigs on the Wing (Part One)|1|1:25|"_s,
-                u"    Dogs|2|17:04|"_s,
-                u"    Pigs (Three Different Ones)|3|11:28|"_s,
-                u"    Sheep|4|10:20|"_s,
-                u"    Pigs on the Wing (Part Two)|5|1:23|"_s,
-                u"  Meddle||29:28|"_s,
-                u"    One of These Days|1|5:57|"_s,
-                u"    A Pillow of Winds|2||"_s,
-                u"    Echoes|3|23:31|"_s,
-            }));
+  EXPECT_EQ(SavedTree(Out()), testing::PinkFloydSampleTree());
   // "The Pink Panthers" came back too, but fails the word test.
   EXPECT_EQ(Requested(),
             (QStringList{u"/ws/2/artist"_s, u"/ws/2/release offset=0"_s}));
