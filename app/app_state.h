@@ -14,21 +14,21 @@ class MainWindow;
 class PhoneBook;
 
 // Where this copy of the program keeps its files, and the hooks into the
-// system, decided once at start-up. Tests point them at their own folders.
+// system, made once at start-up and owned there; the main window gets them
+// by reference and they outlive it. Tests bring their own folders and fakes.
 struct AppPlatform {
   // The settings file ("Albumhound.ini").
   QString settings_path;
   // The folder the catalogue dialog starts in.
   QString catalogue_folder;
-  // The folder of the catalogue's temporary file; empty: the program's.
+  // The folder of the catalogue's temporary file.
   QString temp_folder;
-  // Protects the proxy password in the settings file; null: this user's key.
-  DataProtection* protection = nullptr;
-  // The dial-up entries and the dial-up program, kept for the whole run;
-  // null: NetworkManager's, owned by the window. The window hangs up at
-  // its close whatever this program brought up.
-  PhoneBook* phone_book = nullptr;
-  DialUp* dial_up = nullptr;
+  // Protects the proxy password in the settings file.
+  DataProtection& protection;
+  // The dial-up entries and the dial-up program. The window hangs up at its
+  // close whatever this program brought up.
+  PhoneBook& phone_book;
+  DialUp& dial_up;
 };
 
 // The values that several parts of the program share, owned by start-up and
@@ -41,7 +41,6 @@ struct AppState {
   // The code page of the encoding menu's item at start-up; catalogue files
   // record it.
   int CodePage = 28591;
-  AppPlatform platform;
 };
 
 }  // namespace albumhound

@@ -2,6 +2,7 @@
 
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "platform/settings_location.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -11,6 +12,6 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(
       QStringLiteral("org.albumhound.Albumhound"));
   return albumhound::RunProgram(
-      albumhound::DefaultPlatform(),
+      albumhound::ProgramFileLocations(),
       albumhound::SingleInstance::DefaultSocketPath());
 }

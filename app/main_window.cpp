@@ -32,9 +32,6 @@
 #include "app/view/tree_images.h"
 #include "app/view/view_setup.h"
 #include "common/code_page.h"
-#include "platform/data_protection.h"
-#include "platform/dial_up.h"
-#include "platform/phone_book.h"
 #include "search/curl_page_fetcher.h"
 #include "settings/settings_file.h"
 
@@ -92,26 +89,18 @@ QPushButton* GlyphButton(QWidget* parent, const char* name, const char* glyph,
 
 }  // namespace
 
-MainWindow::MainWindow(AppState& state, QWidget* parent)
+MainWindow::MainWindow(AppState& state, const AppPlatform& platform,
+                       QWidget* parent)
     : QWidget(parent),
       state_(state),
+      platform_(platform),
       model_(std::make_unique<CatalogueModel>(tree_)),
       fetcher_(std::make_unique<CurlPageFetcher>(state.Settings,
                                                  state.StopRequested)),
       history_(nullptr) {
   InitViewResources();
-  PhoneBook* phone_book = state.platform.phone_book;
-  if (phone_book == nullptr) {
-    own_phone_book_ = std::make_unique<NmcliPhoneBook>();
-    phone_book = own_phone_book_.get();
-  }
-  dial_up_ = state.platform.dial_up;
-  if (dial_up_ == nullptr) {
-    own_dial_up_ = std::make_unique<NmcliDialUp>();
-    dial_up_ = own_dial_up_.get();
-  }
-  comm_form_opener_ =
-      std::make_unique<CommFormOpener>(*phone_book, *dial_up_, this);
+  comm_form_opener_ = std::make_unique<CommFormOpener>(platform_.phone_book,
+                                                       platform_.dial_up, this);
   connection_dialog_ = comm_form_opener_.get();
   BuildControls();
   ConnectCommands();
@@ -335,14 +324,11 @@ void MainWindow::CreateStep() {
     model_->SetHeaderCaption(column, captions[column]);
   }
 
-  DataProtection& protection = state_.platform.protection != nullptr
-                                   ? *state_.platform.protection
-                                   : UserDataProtection();
-  LoadSettings(state_.platform.settings_path, state_.Settings, *column_widths_,
-               history_, protection);
+  LoadSettings(platform_.settings_path, state_.Settings, *column_widths_,
+               history_, platform_.protection);
 
   setWindowTitle(QStringLiteral("Albumhound v.0.87"));
-  catalogue_dialog_->setDirectory(state_.platform.catalogue_folder);
+  catalogue_dialog_->setDirectory(platform_.catalogue_folder);
   search_box_->setFocus();
 
   stop_button_->hide();

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/app_state.h"
 #include "app/combo_history_list.h"
 #include "catalogue/catalogue_tree.h"
 #include "search/connection_dialog.h"
@@ -25,16 +26,13 @@ class QTreeView;
 
 namespace albumhound {
 
-struct AppState;
 class CatalogueModel;
 class CatalogueViewSync;
 class CellDelegate;
 class CommFormOpener;
 class CurlPageFetcher;
-class DialUp;
 class EncodingMenu;
 class HeaderColumnWidths;
-class PhoneBook;
 
 // Form1, the program's one window: the search strip at the top, the
 // catalogue tree with its column header, the file and find strip and the
@@ -54,7 +52,10 @@ class MainWindow : public QWidget, public SearchWindow {
   static constexpr int kWidth = 240;
   static constexpr int kHeight = 320;
 
-  explicit MainWindow(AppState& state, QWidget* parent = nullptr);
+  // `platform` is start-up's (or a test's); the window makes no platform
+  // object of its own.
+  MainWindow(AppState& state, const AppPlatform& platform,
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // SearchWindow.
@@ -148,13 +149,10 @@ class MainWindow : public QWidget, public SearchWindow {
   void ShutDownNow();
 
   AppState& state_;
+  const AppPlatform platform_;
   CatalogueTree tree_;
   std::unique_ptr<CatalogueModel> model_;
   std::unique_ptr<CurlPageFetcher> fetcher_;
-  // NetworkManager's phone book and dial-up, unless start-up brought others.
-  std::unique_ptr<PhoneBook> own_phone_book_;
-  std::unique_ptr<DialUp> own_dial_up_;
-  DialUp* dial_up_ = nullptr;
   std::unique_ptr<CommFormOpener> comm_form_opener_;
   ConnectionDialog* connection_dialog_ = nullptr;
 

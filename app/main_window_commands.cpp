@@ -29,7 +29,6 @@
 #include "app/view/cell_delegate.h"
 #include "catalogue/catalogue_file.h"
 #include "common/code_page.h"
-#include "platform/data_protection.h"
 #include "platform/dial_up.h"
 #include "search/curl_page_fetcher.h"
 #include "search/search_driver.h"
@@ -253,7 +252,7 @@ bool MainWindow::SaveCatalogueFile(const QString& file_name) {
   QString error;
   SaveCatalogueOptions options;
   options.code_page = state_.CodePage;
-  options.temp_directory = state_.platform.temp_folder;
+  options.temp_directory = platform_.temp_folder;
   const bool ok = SaveCatalogue(tree_, file_name, &error, options);
   if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
   return ok;
@@ -323,13 +322,10 @@ void MainWindow::ShutDownNow() {
   // Every connection this program brought up goes down, also one dialled
   // before a later connection dialog was cancelled (which clears
   // DialUpStarted); one it did not bring up is left alone.
-  dial_up_->HangUp();
-  DataProtection& protection = state_.platform.protection != nullptr
-                                   ? *state_.platform.protection
-                                   : UserDataProtection();
+  platform_.dial_up.HangUp();
   QString error;
-  if (!SaveSettings(state_.platform.settings_path, state_.Settings,
-                    *column_widths_, history_, protection, &error)) {
+  if (!SaveSettings(platform_.settings_path, state_.Settings, *column_widths_,
+                    history_, platform_.protection, &error)) {
     // The close goes on, but the changes are not to vanish unnoticed.
     ShowMessage(this, QMessageBox::Warning,
                 QStringLiteral("The settings could not be saved.\n") + error,

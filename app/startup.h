@@ -4,18 +4,37 @@
 #include <QString>
 
 #include "app/app_state.h"
+#include "platform/data_protection.h"
+#include "platform/dial_up.h"
+#include "platform/phone_book.h"
+#include "platform/settings_location.h"
 
 namespace albumhound {
 
-// Where this copy keeps its files: beside the program when its folder can be
-// written (a portable copy), else the settings in the user's configuration
-// folder and the catalogue dialog starting in the home folder.
-AppPlatform DefaultPlatform();
+// The platform objects of one run, each made once, here: this user's key in
+// the key folder of `places`, NetworkManager's phone book and dial-up. They
+// live as long as this object, which must outlive the window given
+// Platform(). Needs a QCoreApplication (the dial-up is a QObject).
+class SystemPlatform {
+ public:
+  explicit SystemPlatform(const FileLocations& places);
+  SystemPlatform(const SystemPlatform&) = delete;
+  SystemPlatform& operator=(const SystemPlatform&) = delete;
 
-// The program: the single-instance check, the main window with its create
-// step, the event loop until the window is closed. Needs a QApplication.
-// Exit code 0, also for a second start that only raised the first copy.
-int RunProgram(AppPlatform platform, const QString& socket_path);
+  AppPlatform Platform();
+
+ private:
+  FileLocations places_;
+  SodiumDataProtection protection_;
+  NmcliPhoneBook phone_book_;
+  NmcliDialUp dial_up_;
+};
+
+// The program: the single-instance check, then the platform objects for
+// `places`, the main window with its create step, the event loop until the
+// window is closed. Needs a QApplication. Exit code 0, also for a second
+// start that only raised the first copy.
+int RunProgram(const FileLocations& places, const QString& socket_path);
 
 }  // namespace albumhound
 

@@ -167,17 +167,4 @@ std::optional<QByteArray> SodiumDataProtection::Unprotect(QByteArrayView data) {
   return plain;
 }
 
-QString DefaultKeyFolder() {
-  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
-    base = QDir::homePath() + QStringLiteral("/.config");
-  }
-  return QDir::cleanPath(base + QStringLiteral("/albumhound"));
-}
-
-DataProtection& UserDataProtection() {
-  static SodiumDataProtection protection(DefaultKeyFolder());
-  return protection;
-}
-
 }  // namespace albumhound

@@ -41,14 +41,6 @@ class SodiumDataProtection final : public DataProtection {
   QString key_folder_;
 };
 
-// "$XDG_CONFIG_HOME/albumhound", or "~/.config/albumhound" when that variable
-// is unset, empty or not an absolute path.
-QString DefaultKeyFolder();
-
-// The protection with this user's key in DefaultKeyFolder(), made on first
-// use and kept for the process.
-DataProtection& UserDataProtection();
-
 }  // namespace albumhound
 
 #endif  // ALBUMHOUND_PLATFORM_DATA_PROTECTION_H_

@@ -49,15 +49,22 @@ QString SettingsFilePathFor(const QString& program_folder) {
   return QDir(folder).filePath(name);
 }
 
-QString SettingsFilePath() { return SettingsFilePathFor(ProgramDirectory()); }
-
 QString CatalogueStartFolderFor(const QString& program_folder) {
   if (FolderIsWritable(program_folder)) return program_folder;
   return QDir::homePath();
 }
 
-QString CatalogueStartFolder() {
-  return CatalogueStartFolderFor(ProgramDirectory());
+FileLocations FileLocationsFor(const QString& program_folder) {
+  FileLocations places;
+  places.settings_path = SettingsFilePathFor(program_folder);
+  places.catalogue_folder = CatalogueStartFolderFor(program_folder);
+  places.temp_folder = program_folder;
+  places.key_folder = UserConfigFolder();
+  return places;
+}
+
+FileLocations ProgramFileLocations() {
+  return FileLocationsFor(ProgramDirectory());
 }
 
 }  // namespace albumhound

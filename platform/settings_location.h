@@ -13,7 +13,9 @@ bool FolderIsWritable(const QString& folder);
 
 // The user's own folder of the program: "$XDG_CONFIG_HOME/albumhound", or
 // "$HOME/.config/albumhound" when that variable is unset, empty or not an
-// absolute path. Only names it; nothing is created.
+// absolute path. Only names it; nothing is created. The one rule for this
+// folder: the settings of a copy that is not portable and the password key
+// both live here.
 QString UserConfigFolder();
 
 // Where the settings file lives for a program in `program_folder`: beside the
@@ -22,13 +24,28 @@ QString UserConfigFolder();
 // as needed). The path is returned even when that creation fails; saving
 // there will fail in turn.
 QString SettingsFilePathFor(const QString& program_folder);
-// The same for the running program.
-QString SettingsFilePath();
 
 // Where the catalogue file dialog starts: the program's folder when it can be
 // written, else the user's home.
 QString CatalogueStartFolderFor(const QString& program_folder);
-QString CatalogueStartFolder();
+
+// Every place a copy of the program keeps its files, decided together so that
+// a change of where files go is made here only.
+struct FileLocations {
+  // The settings file, as SettingsFilePathFor.
+  QString settings_path;
+  // The folder the catalogue dialog starts in, as CatalogueStartFolderFor.
+  QString catalogue_folder;
+  // The folder of the catalogue's temporary file: the program's.
+  QString temp_folder;
+  // The folder of the password key: UserConfigFolder().
+  QString key_folder;
+};
+// For a program in `program_folder`; creates the user's folder when the
+// settings go there.
+FileLocations FileLocationsFor(const QString& program_folder);
+// The same for the running program.
+FileLocations ProgramFileLocations();
 
 }  // namespace albumhound
 

@@ -9,7 +9,6 @@
 
 #include "common/code_page.h"
 #include "common/text.h"
-#include "platform/program_dir.h"
 #include "platform/save_target.h"
 
 namespace albumhound {
@@ -103,10 +102,6 @@ QByteArray DecodeNumberList(const QByteArray& value) {
 }
 
 }  // namespace
-
-QString DefaultSettingsPath() {
-  return ProgramDirectory() + QStringLiteral("/Albumhound.ini");
-}
 
 QByteArray EncodePassword(const QByteArray& password,
                           DataProtection& protection) {
@@ -232,18 +227,6 @@ bool SaveSettings(const QString& path, const Settings& settings,
   // On failure the temporary file goes, the old file stays.
   if (!file.commit()) return fail(file.errorString());
   return true;
-}
-
-void LoadSettings(Settings& settings, ColumnWidths& widths,
-                  HistoryList& history) {
-  LoadSettings(DefaultSettingsPath(), settings, widths, history,
-               UserDataProtection());
-}
-
-bool SaveSettings(const Settings& settings, const ColumnWidths& widths,
-                  const HistoryList& history, QString* error) {
-  return SaveSettings(DefaultSettingsPath(), settings, widths, history,
-                      UserDataProtection(), error);
 }
 
 }  // namespace albumhound

@@ -48,9 +48,6 @@ inline constexpr int kPasswordScramble = 0x4D2B;
 // program writes at most 10, so more can only be empty entries.
 inline constexpr int kMaxHistoryRead = 1000;
 
-// "Albumhound.ini" in the program's directory.
-QString DefaultSettingsPath();
-
 // Reads the settings file at `path` into `settings`, the widths of header
 // columns 1 to 3 and the history list. Without a file at `path` (or when it
 // names a directory) nothing changes. A file that cannot be read counts as an
@@ -70,12 +67,6 @@ void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
 bool SaveSettings(const QString& path, const Settings& settings,
                   const ColumnWidths& widths, const HistoryList& history,
                   DataProtection& protection, QString* error = nullptr);
-
-// The same on the program's file with this user's key.
-void LoadSettings(Settings& settings, ColumnWidths& widths,
-                  HistoryList& history);
-bool SaveSettings(const Settings& settings, const ColumnWidths& widths,
-                  const HistoryList& history, QString* error = nullptr);
 
 // The "Pass" value of `password`: empty for an empty password, otherwise
 // Base64 of the protected bytes. Empty as well when protection fails: the

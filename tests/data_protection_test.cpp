@@ -246,43 +246,5 @@ INSTANTIATE_TEST_SUITE_P(Spoiled, BadKeyTest, ::testing::ValuesIn(kBadKeys),
                            return std::string(info.param.name);
                          });
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value)
-      : name_(name),
-        had_(qEnvironmentVariableIsSet(name)),
-        old_(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      qputenv(name_, old_);
-    } else {
-      qunsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
-
-TEST(DefaultKeyFolderTest, FollowsXdgConfigHome) {
-  const ScopedEnv home("HOME", "/home/someone");
-  {
-    const ScopedEnv xdg("XDG_CONFIG_HOME", "/tmp/conf/");
-    EXPECT_EQ(DefaultKeyFolder(), QStringLiteral("/tmp/conf/albumhound"));
-  }
-  for (const QByteArray& unusable :
-       {QByteArray(), QByteArray("relative/conf")}) {
-    const ScopedEnv xdg("XDG_CONFIG_HOME", unusable);
-    EXPECT_EQ(DefaultKeyFolder(),
-              QStringLiteral("/home/someone/.config/albumhound"))
-        << unusable.constData();
-  }
-}
-
 }  // namespace
 }  // namespace albumhound

@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -160,11 +159,6 @@ TEST(SettingsDefaultsTest, HoldTheDocumentedValues) {
   EXPECT_EQ(s.Source, kSourceFreedb);
   EXPECT_EQ(s.MusicBrainzUrl, QByteArray("https://musicbrainz.org"));
   EXPECT_EQ(s.MusicBrainzRate, 1);
-}
-
-TEST(SettingsPathTest, IsBesideTheProgram) {
-  EXPECT_EQ(DefaultSettingsPath(), QCoreApplication::applicationDirPath() +
-                                       QStringLiteral("/Albumhound.ini"));
 }
 
 struct LoadCase {

@@ -61,6 +61,12 @@ class SettingsLocationTest : public ::testing::Test {
 TEST_F(SettingsLocationTest, WritableProgramFolderKeepsEverythingBesideIt) {
   EXPECT_EQ(SettingsFilePathFor(program_), program_ + "/Albumhound.ini");
   EXPECT_EQ(CatalogueStartFolderFor(program_), program_);
+  const FileLocations places = FileLocationsFor(program_);
+  EXPECT_EQ(places.settings_path, program_ + "/Albumhound.ini");
+  EXPECT_EQ(places.catalogue_folder, program_);
+  EXPECT_EQ(places.temp_folder, program_);
+  // The key is the user's, not the copy's.
+  EXPECT_EQ(places.key_folder, config_ + "/albumhound");
   EXPECT_FALSE(QFileInfo::exists(config_));
 }
 
@@ -70,6 +76,16 @@ TEST_F(SettingsLocationTest, MissingProgramFolderUsesTheConfigFolder) {
   EXPECT_TRUE(QFileInfo(config_ + "/albumhound").isDir());
   EXPECT_EQ(Mode(config_ + "/albumhound"), 0700);
   EXPECT_EQ(CatalogueStartFolderFor(gone), home_);
+  const FileLocations places = FileLocationsFor(gone);
+  EXPECT_EQ(places.settings_path, config_ + "/albumhound/Albumhound.ini");
+  EXPECT_EQ(places.catalogue_folder, home_);
+  EXPECT_EQ(places.key_folder, config_ + "/albumhound");
+}
+
+TEST_F(SettingsLocationTest, ConfigHomeIsTakenWithoutItsTrailingSlash) {
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_ + "/"));
+  EXPECT_EQ(UserConfigFolder(), config_ + "/albumhound");
+  EXPECT_EQ(FileLocationsFor(program_).key_folder, config_ + "/albumhound");
 }
 
 TEST_F(SettingsLocationTest, ProgramFolderThatIsAFileIsNotWritten) {
@@ -110,6 +126,9 @@ TEST_F(SettingsLocationTest, WithoutAUsableConfigHomeTheHomeConfigIsUsed) {
     }
     EXPECT_EQ(UserConfigFolder(), home_ + "/.config/albumhound")
         << value.data();
+    EXPECT_EQ(FileLocationsFor(program_).key_folder,
+              home_ + "/.config/albumhound")
+        << value.data();
     EXPECT_EQ(SettingsFilePathFor(scratch_.filePath("gone")),
               home_ + "/.config/albumhound/Albumhound.ini");
     EXPECT_TRUE(QFileInfo(home_ + "/.config/albumhound").isDir());
@@ -120,8 +139,10 @@ TEST_F(SettingsLocationTest, RunningProgramInAWritableFolderKeepsItsFile) {
   // The tests run from the build folder, which is writable.
   const QString here = QCoreApplication::applicationDirPath();
   ASSERT_TRUE(FolderIsWritable(here));
-  EXPECT_EQ(SettingsFilePath(), here + "/Albumhound.ini");
-  EXPECT_EQ(CatalogueStartFolder(), here);
+  const FileLocations places = ProgramFileLocations();
+  EXPECT_EQ(places.settings_path, here + "/Albumhound.ini");
+  EXPECT_EQ(places.catalogue_folder, here);
+  EXPECT_EQ(places.temp_folder, here);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "app/main_window.h"
 #include "common/code_page.h"
 #include "platform/data_protection.h"
+#include "platform/dial_up.h"
+#include "platform/phone_book.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -52,12 +54,18 @@ int main(int argc, char** argv) {
   // own, so that nothing of the user's is touched.
   QTemporaryDir dir;
   albumhound::SodiumDataProtection protection(dir.filePath("key"));
+  // NetworkManager's phone book and dial-up, as the program has them.
+  albumhound::NmcliPhoneBook phone_book;
+  albumhound::NmcliDialUp dial_up;
   albumhound::AppState state;
-  state.platform.settings_path = dir.filePath("Albumhound.ini");
-  state.platform.catalogue_folder = dir.path();
-  state.platform.temp_folder = dir.path();
-  state.platform.protection = &protection;
-  albumhound::MainWindow window(state);
+  const albumhound::AppPlatform platform{
+      .settings_path = dir.filePath("Albumhound.ini"),
+      .catalogue_folder = dir.path(),
+      .temp_folder = dir.path(),
+      .protection = protection,
+      .phone_book = phone_book,
+      .dial_up = dial_up};
+  albumhound::MainWindow window(state, platform);
   state.Settings.DefaultConnect = false;
   state.Settings.Proxi = albumhound::ToAnsi(proxy);
   state.Settings.MaxAlbumCheck = limit >= 0;

@@ -251,22 +251,10 @@ TEST_F(MainWindowTest, CloseWritesTheSettingsEveryTime) {
   EXPECT_FALSE(w.isVisible());
 }
 
-// Counts the hang-ups it is asked for; starts nothing.
-class CountingDialUp : public DialUp {
- public:
-  bool Start(const QString&, const QString&, const QString&) override {
-    return false;
-  }
-  int ExitCode() const override { return 0; }
-  void HangUp() override { ++hang_ups; }
-  int hang_ups = 0;
-};
-
 TEST_F(MainWindowTest, CloseAsksTheDialUpToHangUpOnceAndLeavesTheFlag) {
   // Whether anything is to go down is the dial-up's to know: it hangs up
   // only what it brought up.
-  CountingDialUp dial_up;
-  state_.platform.dial_up = &dial_up;
+  const CountingDialUp& dial_up = counting_dial_up_;
   state_.DialUpStarted = true;
   MainWindow& w = Window();
   w.show();

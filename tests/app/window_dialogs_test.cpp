@@ -15,10 +15,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <memory>
+#include <optional>
 
 #include "app/dialogs/comm_form.h"
 #include "app/dialogs/info_form.h"
@@ -56,6 +58,9 @@ class WindowDialogsTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     nmcli_.SetListing("Office\nHome\n");
+    // NetworkManager's, as the program has them, over the fake nmcli.
+    phone_book_ = &nmcli_phone_book_;
+    dial_up_ = &nmcli_dial_up_;
   }
 
   // A loopback port nothing listens on (until a test server takes it).
@@ -100,6 +105,8 @@ class WindowDialogsTest : public WindowTest {
   }
 
   FakeNmcli nmcli_;
+  NmcliPhoneBook nmcli_phone_book_;
+  NmcliDialUp nmcli_dial_up_;
   QStringList messages_;
   QStringList titles_;
 };
@@ -332,13 +339,33 @@ TEST_F(WindowDialogsTest, SavedSettingsAtCloseShowNoMessage) {
   EXPECT_FALSE(ReadSettings().isEmpty());
 }
 
-TEST(DefaultPlatformTest, AWritableProgramFolderKeepsEverythingBesideIt) {
+TEST(SystemPlatformTest, AWritableProgramFolderKeepsEverythingBesideIt) {
   // The test programs are built into a folder this user can write.
   const QString folder = ProgramDirectory();
-  const AppPlatform platform = DefaultPlatform();
+  SystemPlatform system(ProgramFileLocations());
+  const AppPlatform platform = system.Platform();
   EXPECT_EQ(platform.settings_path,
             QDir(folder).filePath(QStringLiteral("Albumhound.ini")));
   EXPECT_EQ(platform.catalogue_folder, folder);
+  EXPECT_EQ(platform.temp_folder, folder);
+}
+
+TEST(SystemPlatformTest, ProtectsWithTheKeyInTheKeyFolder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  FileLocations places;
+  places.key_folder = dir.filePath(QStringLiteral("keys"));
+  SystemPlatform system(places);
+  const AppPlatform platform = system.Platform();
+  const std::optional<QByteArray> sealed = platform.protection.Protect("pw");
+  ASSERT_TRUE(sealed);
+  EXPECT_EQ(SodiumDataProtection(places.key_folder).Unprotect(*sealed),
+            QByteArray("pw"));
+  // Each call hands out the same objects, not fresh ones.
+  const AppPlatform again = system.Platform();
+  EXPECT_EQ(&again.protection, &platform.protection);
+  EXPECT_EQ(&again.phone_book, &platform.phone_book);
+  EXPECT_EQ(&again.dial_up, &platform.dial_up);
 }
 
 }  // namespace

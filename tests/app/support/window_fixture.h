@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -18,6 +19,8 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "platform/data_protection.h"
+#include "platform/dial_up.h"
+#include "platform/phone_book.h"
 #include "support/qt_printers.h"
 
 namespace albumhound::testing {
@@ -52,17 +55,32 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
   return done();
 }
 
+// A phone book without entries.
+class EmptyPhoneBook final : public PhoneBook {
+ public:
+  QStringList Entries() override { return {}; }
+};
+
+// A dial-up that starts nothing and counts the hang-ups it is asked for.
+class CountingDialUp final : public DialUp {
+ public:
+  bool Start(const QString&, const QString&, const QString&) override {
+    return false;
+  }
+  int ExitCode() const override { return 0; }
+  void HangUp() override { ++hang_ups; }
+  int hang_ups = 0;
+};
+
 // A main window over its own folder: the settings file, the catalogue
 // dialog's start, the temporary file and the password key all live in it.
+// Its phone book and dial-up are fakes that touch nothing of the system's,
+// unless a test points phone_book_ and dial_up_ at others before Window().
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     protection_ = std::make_unique<SodiumDataProtection>(Path("key"));
-    state_.platform.settings_path = SettingsPath();
-    state_.platform.catalogue_folder = dir_.path();
-    state_.platform.temp_folder = dir_.path();
-    state_.platform.protection = protection_.get();
   }
   void TearDown() override {
     scope_.reset();
@@ -98,7 +116,13 @@ class WindowTest : public ::testing::Test {
   // The window, made (with its create step) on first use.
   MainWindow& Window() {
     if (!window_) {
-      window_ = std::make_unique<MainWindow>(state_);
+      const AppPlatform platform{.settings_path = SettingsPath(),
+                                 .catalogue_folder = dir_.path(),
+                                 .temp_folder = dir_.path(),
+                                 .protection = *protection_,
+                                 .phone_book = *phone_book_,
+                                 .dial_up = *dial_up_};
+      window_ = std::make_unique<MainWindow>(state_, platform);
       state_.MainForm = window_.get();
     }
     return *window_;
@@ -113,6 +137,10 @@ class WindowTest : public ::testing::Test {
   QTemporaryDir dir_;
   std::unique_ptr<QObject> scope_ = std::make_unique<QObject>();
   std::unique_ptr<SodiumDataProtection> protection_;
+  EmptyPhoneBook empty_phone_book_;
+  CountingDialUp counting_dial_up_;
+  PhoneBook* phone_book_ = &empty_phone_book_;
+  DialUp* dial_up_ = &counting_dial_up_;
   AppState state_;
   std::unique_ptr<MainWindow> window_;
 };
