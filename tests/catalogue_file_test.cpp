@@ -7,10 +7,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <new>
 #include <ostream>
 #include <string>
@@ -21,6 +24,7 @@
 #include "common/code_page.h"
 #include "platform/program_dir.h"
 #include "support/case_name.h"
+#include "support/failing_file_calls.h"
 #include "support/save_targets.h"
 
 namespace albumhound {
@@ -746,6 +750,68 @@ TEST_F(CatalogueFileTest, TargetInMissingFolderIsReported) {
       error.startsWith(QStringLiteral("Cannot save the catalogue ") + target))
       << error.toStdString();
   ExpectNoTemporaryFiles();
+}
+
+struct WriteFailureCase {
+  const char* name;
+  testing::FailPoint point;
+  int error;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFailureTest : public CatalogueFileTest,
+                        public ::testing::WithParamInterface<WriteFailureCase> {
+};
+
+// A full disk, a failing sync or rename: the good catalogue stays byte for
+// byte, nothing is left beside it and the message gives the system's reason.
+TEST_P(SaveFailureTest, KeepsTheGoodFileAndNamesTheReason) {
+  CatalogueTree tree;
+  AddSample(tree);
+  const QString target = Save(tree, "good.cqm");
+  const QByteArray good = ReadFile(target);
+  CatalogueTree other;
+  Add(other, nullptr, QStringLiteral("Someone Else"));
+  QString error;
+  {
+    testing::FailingFileCalls calls(GetParam().point, GetParam().error);
+    EXPECT_FALSE(SaveCatalogue(other, target, &error, options_));
+  }
+  EXPECT_EQ(error, QStringLiteral("Cannot save the catalogue ") + target +
+                       QStringLiteral(": ") +
+                       QString::fromLocal8Bit(std::strerror(GetParam().error)));
+  EXPECT_EQ(ReadFile(target), good);
+  EXPECT_EQ(Entries(dir_.path()),
+            (QStringList{QStringLiteral("good.cqm"), QStringLiteral("program"),
+                         QStringLiteral("tmp")}));
+  ExpectNoTemporaryFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, SaveFailureTest,
+    ::testing::Values(
+        WriteFailureCase{"Open", testing::FailPoint::kOpen, EACCES},
+        WriteFailureCase{"DiskFull", testing::FailPoint::kFirstWrite, ENOSPC},
+        WriteFailureCase{"ShortWriteThenFull", testing::FailPoint::kShortWrite,
+                         ENOSPC},
+        WriteFailureCase{"Fsync", testing::FailPoint::kFsync, EIO},
+        WriteFailureCase{"Rename", testing::FailPoint::kRename, EXDEV}),
+    testing::CaseName());
+
+TEST_F(CatalogueFileTest, FullDiskUnderANewNameLeavesNoFile) {
+  CatalogueTree tree;
+  AddSample(tree);
+  QString error;
+  {
+    testing::FailingFileCalls calls(testing::FailPoint::kFirstWrite, ENOSPC);
+    EXPECT_FALSE(SaveCatalogue(tree, Path("new.cqm"), &error, options_));
+  }
+  EXPECT_TRUE(error.endsWith(QStringLiteral(": No space left on device")))
+      << error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Path("new.cqm")));
+  EXPECT_EQ(Entries(dir_.path()),
+            (QStringList{QStringLiteral("program"), QStringLiteral("tmp")}));
 }
 
 struct SaveTargetCase {

@@ -1,0 +1,193 @@
+// Saves onto a real, full file system: a small tmpfs mounted for the test.
+// Needs root (CI runs as root); skipped elsewhere.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+
+#include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue_tree.h"
+#include "common/code_page.h"
+#include "common/history_list.h"
+#include "platform/data_protection.h"
+#include "settings/settings_file.h"
+#include "support/fake_search_window.h"
+#include "support/qt_printers.h"
+
+namespace albumhound {
+namespace {
+
+const QString kCli = QStringLiteral(ALBUMHOUND_CLI);
+const QString kNoSpace = QStringLiteral("No space left on device");
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void AddArtist(CatalogueTree& tree, const QString& name) {
+  CatalogueNode* node = tree.InsertNode(nullptr);
+  auto info = std::make_unique<TNodeInfo>();
+  info->Text = ToAnsi(name);
+  info->Item = node;
+  tree.SetNodeInfo(node, std::move(info));
+  tree.SetCell(node, kName, name);
+}
+
+class NoColumns : public ColumnWidths {
+ public:
+  int Width(int) const override { return 40; }
+  void SetWidth(int, int) override {}
+};
+
+class FullDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCodePageForTesting("UTF-8");
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    ASSERT_TRUE(mount_point_.isValid());
+    ASSERT_TRUE(outside_.isValid());
+    const QByteArray point = QFile::encodeName(mount_point_.path());
+    if (::mount("tmpfs", point.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "size=1m,mode=0755") != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) {
+      EXPECT_EQ(::umount2(QFile::encodeName(mount_point_.path()).constData(),
+                          MNT_DETACH),
+                0)
+          << std::strerror(errno);
+    }
+    SetCodePageForTesting({});
+  }
+
+  QString Path(const char* name) const {
+    return mount_point_.filePath(QString::fromUtf8(name));
+  }
+  QStringList Entries() const {
+    return QDir(mount_point_.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                   QDir::NoDotAndDotDot);
+  }
+
+  // Takes every free block of the tmpfs.
+  void Fill() {
+    const int fd = ::open(QFile::encodeName(Path("filler")).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray chunk(4096, 'f');
+    int error = 0;
+    // 1 MiB in pages, and some to spare: the loop ends by itself.
+    for (int i = 0; i < 1024 && error == 0; ++i) {
+      if (::write(fd, chunk.constData(), chunk.size()) < 0) error = errno;
+    }
+    ::close(fd);
+    ASSERT_EQ(error, ENOSPC);
+  }
+  void Free() { ASSERT_TRUE(QFile::remove(Path("filler"))); }
+
+  QString SaveGoodCatalogue() {
+    CatalogueTree tree;
+    AddArtist(tree, QStringLiteral("Good Old Artist"));
+    QString error;
+    EXPECT_TRUE(SaveCatalogue(tree, Path("good.cqm"), &error, Options()))
+        << error.toStdString();
+    return Path("good.cqm");
+  }
+  SaveCatalogueOptions Options() const {
+    SaveCatalogueOptions options;
+    options.temp_directory = outside_.path();  // the program's folder
+    return options;
+  }
+  bool SaveSettingsTo(const QString& path, const Settings& settings,
+                      QString* error) {
+    NoColumns columns;
+    testing::FakeHistoryList history;
+    SodiumDataProtection protection(outside_.path() + QStringLiteral("/key"));
+    return SaveSettings(path, settings, columns, history, protection, error);
+  }
+
+  QTemporaryDir mount_point_;
+  QTemporaryDir outside_;
+  bool mounted_ = false;
+};
+
+TEST_F(FullDiskTest, CatalogueSaveKeepsTheGoodFileAndSaysTheDiskIsFull) {
+  const QString good = SaveGoodCatalogue();
+  const QByteArray before = ReadFile(good);
+  Fill();
+  CatalogueTree tree;
+  for (int i = 0; i < 200; ++i) {
+    AddArtist(tree, QStringLiteral("Artist %1").arg(i));
+  }
+  QString error;
+  EXPECT_FALSE(SaveCatalogue(tree, good, &error, Options()));
+  EXPECT_EQ(error, QStringLiteral("Cannot save the catalogue ") + good + ": " +
+                       kNoSpace);
+  EXPECT_EQ(ReadFile(good), before);
+
+  EXPECT_FALSE(SaveCatalogue(tree, Path("new.cqm"), &error, Options()));
+  EXPECT_TRUE(error.endsWith(kNoSpace)) << error.toStdString();
+  EXPECT_EQ(Entries(), (QStringList{QStringLiteral("filler"),
+                                    QStringLiteral("good.cqm")}));
+
+  // With room again the same save goes through.
+  Free();
+  EXPECT_TRUE(SaveCatalogue(tree, good, &error, Options()))
+      << error.toStdString();
+  EXPECT_NE(ReadFile(good), before);
+}
+
+TEST_F(FullDiskTest, SettingsSaveKeepsTheGoodFileAndSaysTheDiskIsFull) {
+  const QString path = Path("Albumhound.ini");
+  Settings settings;
+  settings.Font = "Good Old Font";
+  QString error;
+  ASSERT_TRUE(SaveSettingsTo(path, settings, &error)) << error.toStdString();
+  const QByteArray before = ReadFile(path);
+  Fill();
+  settings.Font = "New Font";
+  settings.Bypass = QByteArray(8000, 'b');
+  EXPECT_FALSE(SaveSettingsTo(path, settings, &error));
+  EXPECT_EQ(error, QStringLiteral("Cannot save the settings ") + path + ": " +
+                       kNoSpace);
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(Entries(), (QStringList{QStringLiteral("Albumhound.ini"),
+                                    QStringLiteral("filler")}));
+}
+
+TEST_F(FullDiskTest, PackExitsWithOneAndKeepsTheGoodFile) {
+  const QString good = SaveGoodCatalogue();
+  const QByteArray before = ReadFile(good);
+  const QString text = QDir(outside_.path()).filePath(QStringLiteral("text"));
+  {
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("28591\r\n") +
+               QByteArray("0\r\nSomeone\r\n\r\n\r\n\r\n").repeated(300));
+  }
+  Fill();
+  QProcess cli;
+  cli.start(kCli, {QStringLiteral("pack"), text, good});
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  EXPECT_EQ(cli.exitCode(), 1);
+  EXPECT_TRUE(
+      QString::fromLocal8Bit(cli.readAllStandardError()).contains(kNoSpace));
+  EXPECT_EQ(ReadFile(good), before);
+  EXPECT_EQ(Entries(), (QStringList{QStringLiteral("filler"),
+                                    QStringLiteral("good.cqm")}));
+}
+
+}  // namespace
+}  // namespace albumhound
