@@ -241,6 +241,12 @@ bool ReadCatalogueTextOrThrow(const QString& file_name, QByteArray* text,
   try {
     TZLibReadArchive reader(&file);
     *text = reader.ExtractEntryData(0);
+  } catch (const ArchiveTooLargeError& e) {
+    // A size limit of ours, not damage.
+    return fail(QStringLiteral("Cannot open the catalogue %1: it is too large "
+                               "for this program (more than %2 MiB of text)")
+                    .arg(file_name)
+                    .arg(e.limit() >> 20));
   } catch (const ArchiveError& e) {
     // A read error shows as damage to the archive; name the real cause.
     if (file.error() != QFileDevice::NoError) {

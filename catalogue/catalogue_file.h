@@ -78,7 +78,8 @@ bool SaveCatalogue(const CatalogueTree& tree, const QString& file_name,
 
 // The catalogue text stored in the catalogue file `file_name` (its first
 // entry, whatever its name). False with *error on failure: the archive's own
-// message ("ZLibError(2) ..." and the like) or the reason the file cannot be
+// message ("ZLibError(2) ..." and the like), that the text is too large for
+// this program (over kMaxInflatedSize), or the reason the file cannot be
 // read.
 bool ReadCatalogueText(const QString& file_name, QByteArray* text,
                        QString* error);

@@ -25,6 +25,7 @@
 #include "platform/program_dir.h"
 #include "support/case_name.h"
 #include "support/failing_file_calls.h"
+#include "support/qt_printers.h"
 #include "support/save_targets.h"
 
 namespace albumhound {
@@ -874,6 +875,25 @@ TEST_F(CatalogueFileTest, PackingOverAFifoIsRefusedToo) {
       << error.toStdString();
   EXPECT_TRUE(testing::IsStillTarget(target, testing::TargetKind::kFifo));
   ExpectNoTemporaryFiles();
+}
+
+// 257 MiB of text in a small file: a limit of the program, not damage.
+TEST_F(CatalogueFileTest, TooLargeCatalogueIsSaidToBeTooLarge) {
+  const QString path = Path("huge.cqm");
+  QProcess bomb;
+  bomb.start(QStringLiteral("python3"),
+             {kScript, QStringLiteral("bomb"), path, QStringLiteral("257")});
+  ASSERT_TRUE(bomb.waitForFinished(60000));
+  ASSERT_EQ(bomb.exitCode(), 0) << bomb.readAllStandardError().data();
+  CatalogueTree tree;
+  AddSample(tree);
+  const std::vector<std::string> before = Describe(tree);
+  QString error;
+  EXPECT_FALSE(LoadCatalogue(tree, path, &error));
+  EXPECT_EQ(error, QStringLiteral("Cannot open the catalogue ") + path +
+                       QStringLiteral(": it is too large for this program "
+                                      "(more than 256 MiB of text)"));
+  EXPECT_EQ(Describe(tree), before);
 }
 
 // Another program that knows only the layout writes a catalogue we open, and
