@@ -1,17 +1,12 @@
 // Saves onto a real, full file system: a small tmpfs mounted for the test.
 // Needs root (CI runs as root); skipped elsewhere.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <cstring>
 
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
@@ -20,6 +15,7 @@
 #include "platform/data_protection.h"
 #include "settings/settings_file.h"
 #include "support/fake_search_window.h"
+#include "support/full_tmpfs.h"
 #include "support/qt_printers.h"
 
 namespace albumhound {
@@ -52,50 +48,22 @@ class FullDiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetCodePageForTesting("UTF-8");
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-    ASSERT_TRUE(mount_point_.isValid());
     ASSERT_TRUE(outside_.isValid());
-    const QByteArray point = QFile::encodeName(mount_point_.path());
-    if (::mount("tmpfs", point.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                "size=1m,mode=0755") != 0) {
-      GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-    }
-    mounted_ = true;
+    QString why;
+    if (!disk_.Mount(&why)) GTEST_SKIP() << why.toStdString();
   }
-  void TearDown() override {
-    if (mounted_) {
-      EXPECT_EQ(::umount2(QFile::encodeName(mount_point_.path()).constData(),
-                          MNT_DETACH),
-                0)
-          << std::strerror(errno);
-    }
-    SetCodePageForTesting({});
-  }
+  void TearDown() override { SetCodePageForTesting({}); }
 
   QString Path(const char* name) const {
-    return mount_point_.filePath(QString::fromUtf8(name));
+    return disk_.FilePath(QString::fromUtf8(name));
   }
   QStringList Entries() const {
-    return QDir(mount_point_.path())
+    return QDir(disk_.Path())
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                    QDir::NoDotAndDotDot);
   }
-
-  // Takes every free block of the tmpfs.
-  void Fill() {
-    const int fd = ::open(QFile::encodeName(Path("filler")).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    const QByteArray chunk(4096, 'f');
-    int error = 0;
-    // 1 MiB in pages, and some to spare: the loop ends by itself.
-    for (int i = 0; i < 1024 && error == 0; ++i) {
-      if (::write(fd, chunk.constData(), chunk.size()) < 0) error = errno;
-    }
-    ::close(fd);
-    ASSERT_EQ(error, ENOSPC);
-  }
-  void Free() { ASSERT_TRUE(QFile::remove(Path("filler"))); }
+  void Fill() { ASSERT_TRUE(disk_.Fill()); }
+  void Free() { ASSERT_TRUE(disk_.Free()); }
 
   QString SaveGoodCatalogue() {
     CatalogueTree tree;
@@ -118,9 +86,8 @@ class FullDiskTest : public ::testing::Test {
     return SaveSettings(path, settings, columns, history, protection, error);
   }
 
-  QTemporaryDir mount_point_;
   QTemporaryDir outside_;
-  bool mounted_ = false;
+  testing::SmallTmpfs disk_;
 };
 
 TEST_F(FullDiskTest, CatalogueSaveKeepsTheGoodFileAndSaysTheDiskIsFull) {
