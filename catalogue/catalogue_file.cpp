@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -13,8 +12,8 @@
 #include "catalogue/zlib_archive.h"
 #include "common/code_page.h"
 #include "common/text.h"
+#include "platform/atomic_file.h"
 #include "platform/program_dir.h"
-#include "platform/save_target.h"
 #include "platform/temp_file.h"
 
 namespace albumhound {
@@ -202,30 +201,12 @@ bool SaveCatalogueText(const QByteArray& text, const QString& file_name,
                        QString* error, const QString& temp_directory) {
   QString reason;
   QByteArray archive;
-  if (!BuildCatalogueArchive(text, &archive, &reason, temp_directory)) {
+  if (!BuildCatalogueArchive(text, &archive, &reason, temp_directory) ||
+      !WriteFileAtomically(file_name, archive, &reason)) {
     if (error != nullptr) {
       *error = QStringLiteral("Cannot save the catalogue %1: %2")
                    .arg(file_name, reason);
     }
-    return false;
-  }
-  // The rename below would put a plain file in place of a FIFO or a device.
-  if (!CheckSaveTarget(file_name, &reason)) {
-    if (error != nullptr) {
-      *error = QStringLiteral("Cannot save the catalogue %1: %2")
-                   .arg(file_name, reason);
-    }
-    return false;
-  }
-  // Written beside the target and renamed over it only when complete.
-  QSaveFile file(file_name);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(archive) != archive.size() || !file.commit()) {
-    if (error != nullptr) {
-      *error = QStringLiteral("Cannot save the catalogue %1: %2")
-                   .arg(file_name, file.errorString());
-    }
-    file.cancelWriting();
     return false;
   }
   return true;
@@ -260,6 +241,12 @@ bool ReadCatalogueTextOrThrow(const QString& file_name, QByteArray* text,
   try {
     TZLibReadArchive reader(&file);
     *text = reader.ExtractEntryData(0);
+  } catch (const ArchiveTooLargeError& e) {
+    // A size limit of ours, not damage.
+    return fail(QStringLiteral("Cannot open the catalogue %1: it is too large "
+                               "for this program (more than %2 MiB of text)")
+                    .arg(file_name)
+                    .arg(e.limit() >> 20));
   } catch (const ArchiveError& e) {
     // A read error shows as damage to the archive; name the real cause.
     if (file.error() != QFileDevice::NoError) {

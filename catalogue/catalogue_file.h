@@ -57,9 +57,10 @@ bool BuildCatalogueArchive(const QByteArray& text, QByteArray* archive,
                            QString* error, const QString& temp_directory = {});
 
 // Writes `text` as the catalogue file `file_name`, replacing it only once the
-// whole file is written, so a failure leaves any previous file as it was. A
-// target that is there and is not a regular file (or a link to one) is
-// refused and left alone.
+// whole file is written and synced (WriteFileAtomically), so a failure leaves
+// any previous file as it was. A target that is there and is not a regular
+// file (or a link to one) is refused and left alone. False with *error: "Cannot
+// save the catalogue", the file and the reason ("No space left on device").
 bool SaveCatalogueText(const QByteArray& text, const QString& file_name,
                        QString* error, const QString& temp_directory = {});
 
@@ -77,7 +78,8 @@ bool SaveCatalogue(const CatalogueTree& tree, const QString& file_name,
 
 // The catalogue text stored in the catalogue file `file_name` (its first
 // entry, whatever its name). False with *error on failure: the archive's own
-// message ("ZLibError(2) ..." and the like) or the reason the file cannot be
+// message ("ZLibError(2) ..." and the like), that the text is too large for
+// this program (over kMaxInflatedSize), or the reason the file cannot be
 // read.
 bool ReadCatalogueText(const QString& file_name, QByteArray* text,
                        QString* error);

@@ -103,12 +103,14 @@ QByteArray InflateAt(QIODevice* source, qint64 offset, qint64 size,
 
 // The entry's content as inflated, and the digest of it in *found.
 QByteArray InflateEntry(QIODevice* source, const TTOCEntry& entry,
-                        Md5Digest* found) {
+                        qsizetype max_size, Md5Digest* found) {
   qint64 size = entry.PackedSize;
   QByteArray content;
   QByteArray md5 = QCryptographicHash::hash({}, QCryptographicHash::Md5);
   if (SeekInside(source, entry.DataOffset, &size)) {
-    content = InflateWithMd5(source, size, &md5);
+    bool cut = false;
+    content = InflateWithMd5(source, size, &md5, max_size, &cut);
+    if (cut) throw ArchiveTooLargeError(max_size);
   }
   *found = ReadDigest(md5.constData());
   return content;
@@ -126,6 +128,11 @@ void CheckDigest(const TTOCEntry& entry, const Md5Digest& found) {
 
 ArchiveError::ArchiveError(const QString& message)
     : std::runtime_error(message.toStdString()) {}
+
+ArchiveTooLargeError::ArchiveTooLargeError(qsizetype limit)
+    : ArchiveError(QStringLiteral("An archive entry holds more than %1 bytes")
+                       .arg(limit)),
+      limit_(limit) {}
 
 ZLibError::ZLibError(int number, const QString& text)
     : ArchiveError(QStringLiteral("ZLibError(") + QString::number(number) +
@@ -263,7 +270,8 @@ bool TZlibWriteArchive::WriteArchive() {
 
 // --- TZLibReadArchive ---
 
-TZLibReadArchive::TZLibReadArchive(QIODevice* source) : source_(source) {
+TZLibReadArchive::TZLibReadArchive(QIODevice* source, qsizetype max_entry_size)
+    : source_(source), max_entry_size_(max_entry_size) {
   if (!source_->isOpen()) source_->open(QIODevice::ReadOnly);
   // A short source leaves the rest of the header zero.
   QByteArray raw;
@@ -349,7 +357,7 @@ const TTOCEntry& TZLibReadArchive::Entry(int index) const {
 QByteArray TZLibReadArchive::ExtractEntryData(int index) {
   const TTOCEntry& entry = Entry(index);
   Md5Digest found;
-  QByteArray content = InflateEntry(source_, entry, &found);
+  QByteArray content = InflateEntry(source_, entry, max_entry_size_, &found);
   CheckDigest(entry, found);
   return content;
 }
@@ -361,7 +369,8 @@ QIODevice* TZLibReadArchive::ExtractEntry(int index, QIODevice* stream) {
   ResetStream(stream);
   const TTOCEntry& entry = Entry(index);
   Md5Digest found;
-  const QByteArray content = InflateEntry(source_, entry, &found);
+  const QByteArray content =
+      InflateEntry(source_, entry, max_entry_size_, &found);
   stream->write(content);
   stream->seek(0);
   CheckDigest(entry, found);

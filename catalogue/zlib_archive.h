@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "catalogue/zlib_stream.h"
+
 class QBuffer;
 class QIODevice;
 
@@ -45,6 +47,17 @@ class ZLibError : public ArchiveError {
 
  private:
   int number_;
+};
+
+// An entry that inflates to more than the reader takes: not damage, but more
+// than this program holds in memory.
+class ArchiveTooLargeError : public ArchiveError {
+ public:
+  explicit ArchiveTooLargeError(qsizetype limit);
+  qsizetype limit() const { return limit_; }
+
+ private:
+  qsizetype limit_;
 };
 
 inline constexpr int kArchiveHeaderSize = 40;
@@ -149,13 +162,15 @@ class TZlibWriteArchive {
 // checked at construction; nothing else is read until ExtractEntry.
 //
 // Lengths and offsets from the file are never trusted: data is copied only
-// from inside the stream, and one inflate yields at most kMaxInflatedSize
-// bytes, so damage of any kind ends in a digest error.
+// from inside the stream, and an entry is inflated to at most
+// `max_entry_size` bytes (kMaxInflatedSize), so damage of any kind ends in a
+// digest error and a larger entry in ArchiveTooLargeError.
 class TZLibReadArchive {
  public:
   // Throws ZLibError 2 (no "ZAR" signature), ZLibError 1 (table digest
   // mismatch) or ArchiveError (a table that ends inside an entry).
-  explicit TZLibReadArchive(QIODevice* source);
+  explicit TZLibReadArchive(QIODevice* source,
+                            qsizetype max_entry_size = kMaxInflatedSize);
   ~TZLibReadArchive();
   TZLibReadArchive(const TZLibReadArchive&) = delete;
   TZLibReadArchive& operator=(const TZLibReadArchive&) = delete;
@@ -166,8 +181,9 @@ class TZLibReadArchive {
   const TTOCEntry& Entry(int index) const;
 
   // The decompressed content of entry `index`. Throws ArchiveError for an
-  // index outside the table and ZLibError 3 when the content does not match
-  // its digest.
+  // index outside the table, ArchiveTooLargeError for content beyond
+  // `max_entry_size` and ZLibError 3 when the content does not match its
+  // digest.
   QByteArray ExtractEntryData(int index);
   // The same into `stream`, which is emptied first (opened read-write when it
   // is closed) and left at position 0 with the content, also when the digest
@@ -178,6 +194,7 @@ class TZLibReadArchive {
 
  private:
   QIODevice* source_;
+  qsizetype max_entry_size_;
   ArchiveHeader header_;
   std::vector<TTOCEntry> entries_;
 };

@@ -110,7 +110,7 @@ class Inflater {
     do {
       const qsizetype room =
           std::min<qsizetype>(kZlibChunkSize, max_output_ - output_.used());
-      if (room <= 0) return false;
+      if (room <= 0) return Probe(flush);
       stream_.next_out = output_.Reserve(room);
       stream_.avail_out = static_cast<uInt>(room);
       result = inflate(&stream_, flush);
@@ -121,11 +121,28 @@ class Inflater {
   }
 
   Output& output() { return output_; }
+  // Whether the stream holds more than `max_output` bytes.
+  bool cut() const { return cut_; }
 
  private:
+  // At the cap: one more byte tells a longer stream from one that ends
+  // exactly there.
+  bool Probe(int flush) {
+    Bytef probe;
+    stream_.next_out = &probe;
+    stream_.avail_out = 1;
+    const int result = inflate(&stream_, flush);
+    if (stream_.avail_out == 0) {
+      cut_ = true;
+      return false;
+    }
+    return result == Z_OK || result == Z_BUF_ERROR;
+  }
+
   z_stream stream_{};
   Output output_;
   qsizetype max_output_;
+  bool cut_ = false;
 };
 
 // Feeds `size` bytes from the device's current position to the inflater.
@@ -200,9 +217,14 @@ QByteArray Inflate(QIODevice* device, qint64 size, qsizetype max_output) {
 }
 
 QByteArray InflateWithMd5(QIODevice* device, qint64 size, QByteArray* md5,
-                          qsizetype max_output) {
+                          qsizetype max_output, bool* cut) {
   Inflater<HashedOutput> inflater(max_output);
   FeedFrom(device, size, inflater);
+  if (cut != nullptr) {
+    *cut = inflater.cut();
+    // Not worth a copy of all that.
+    if (*cut) return {};
+  }
   return inflater.output().Take(md5);
 }
 

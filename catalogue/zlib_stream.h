@@ -34,9 +34,12 @@ QByteArray Inflate(QIODevice* device, qint64 size,
                    qsizetype max_output = kMaxInflatedSize);
 
 // The same, also giving the MD5 digest of the output (16 bytes) in *md5. It
-// is computed on a second thread while inflating goes on.
+// is computed on a second thread while inflating goes on. *cut (when given)
+// tells whether the stream went on beyond `max_output` bytes; the result is
+// then empty and *md5 is left alone.
 QByteArray InflateWithMd5(QIODevice* device, qint64 size, QByteArray* md5,
-                          qsizetype max_output = kMaxInflatedSize);
+                          qsizetype max_output = kMaxInflatedSize,
+                          bool* cut = nullptr);
 
 }  // namespace albumhound
 

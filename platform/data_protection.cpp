@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/atomic_file.h"
+
 namespace albumhound {
 namespace {
 
@@ -30,17 +32,6 @@ enum class KeyRead { kOk, kMissing, kUnusable };
 bool SodiumReady() {
   static const bool ready = sodium_init() >= 0;
   return ready;
-}
-
-bool WriteAll(int fd, const unsigned char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 bool ReadAll(int fd, unsigned char* data, size_t size) {
@@ -78,36 +69,19 @@ bool EnsureFolder(const QString& folder) {
   return S_ISDIR(st.st_mode);
 }
 
-// Creates a new random key file unless one appears meanwhile. The key is
-// written in full to a private temporary file first and then linked into
+// Creates a new random key file unless one is there already (made meanwhile
+// by another copy of the program): written in full beside it and linked into
 // place, so no reader ever sees half a key and an existing file always wins.
-bool CreateKey(const QString& folder, const QByteArray& path) {
-  if (!EnsureFolder(folder)) return false;
+void CreateKey(const QString& folder, const QByteArray& path) {
+  if (!EnsureFolder(folder)) return;
   Key key;
   randombytes_buf(key.bytes, sizeof key.bytes);
-
-  QByteArray temp = QFile::encodeName(folder) + "/.password.key.XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) return false;
-  bool written = WriteAll(fd, key.bytes, sizeof key.bytes) && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  if (!written) {
-    ::unlink(temp.constData());
-    return false;
-  }
-  const int linked = ::link(temp.constData(), path.constData());
-  const int link_error = errno;
-  ::unlink(temp.constData());
-  if (linked == 0 || link_error == EEXIST) return true;
-
-  // A file system without hard links: create the key file itself.
-  fd = ::open(path.constData(),
-              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno == EEXIST;
-  written = WriteAll(fd, key.bytes, sizeof key.bytes) && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  if (!written) ::unlink(path.constData());
-  return written;
+  AtomicWriteOptions options;
+  options.new_file_mode = 0600;
+  options.replace = false;
+  WriteFileAtomically(QFile::decodeName(path),
+                      QByteArrayView(key.bytes, sizeof key.bytes), nullptr,
+                      options);
 }
 
 const unsigned char* Bytes(QByteArrayView data) {
@@ -130,7 +104,9 @@ std::optional<QByteArray> SodiumDataProtection::Protect(QByteArrayView plain) {
   const QByteArray path = QFile::encodeName(KeyFilePath());
   Key key;
   KeyRead read = ReadKey(path, &key);
-  if (read == KeyRead::kMissing && CreateKey(key_folder_, path)) {
+  if (read == KeyRead::kMissing) {
+    // Whoever made it, the key now there (if any) is the one to use.
+    CreateKey(key_folder_, path);
     read = ReadKey(path, &key);
   }
   if (read != KeyRead::kOk) return std::nullopt;

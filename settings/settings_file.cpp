@@ -4,12 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "common/code_page.h"
 #include "common/text.h"
-#include "platform/save_target.h"
+#include "platform/atomic_file.h"
 
 namespace albumhound {
 namespace {
@@ -20,13 +19,16 @@ namespace {
 class SettingsLines {
  public:
   explicit SettingsLines(const QByteArray& text) {
-    qsizetype start = 0;
-    while (start < text.size()) {
-      qsizetype end = text.indexOf('\r', start);
-      if (end < 0) end = text.size();
-      Add(QByteArrayView(text).sliced(start, end - start));
-      start = end + 1;
-      if (start < text.size() && text[start] == '\n') ++start;
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    while (p < end) {
+      const char* line_end = p;
+      while (line_end < end && *line_end != '\r' && *line_end != '\n') {
+        ++line_end;
+      }
+      Add(QByteArrayView(p, line_end));
+      p = line_end;
+      if (p < end && *p++ == '\r' && p < end && *p == '\n') ++p;
     }
   }
 
@@ -71,10 +73,17 @@ QByteArray ItemKey(int index) {
 
 class LineWriter {
  public:
+  // A line break inside a value (the Exceptions field has several lines)
+  // would end the line there and start one of its own: it becomes a blank,
+  // which separates bypass entries as well.
   void Text(const char* key, const QByteArray& value) {
     out_ += key;
     out_ += '=';
+    const qsizetype start = out_.size();
     out_ += value;
+    for (qsizetype i = start; i < out_.size(); ++i) {
+      if (out_[i] == '\r' || out_[i] == '\n') out_[i] = ' ';
+    }
     out_ += "\r\n";
   }
   void Integer(const char* key, int value) {
@@ -203,29 +212,17 @@ bool SaveSettings(const QString& path, const Settings& settings,
   out.Text("MusicBrainzUrl", settings.MusicBrainzUrl);
   out.Integer("MusicBrainzRate", settings.MusicBrainzRate);
 
-  auto fail = [&](const QString& reason) {
+  // It holds the proxy user and the protected password.
+  AtomicWriteOptions options;
+  options.new_file_mode = 0600;
+  QString reason;
+  if (!WriteFileAtomically(path, out.bytes(), &reason, options)) {
     if (error != nullptr) {
       *error =
           QStringLiteral("Cannot save the settings %1: %2").arg(path, reason);
     }
     return false;
-  };
-  // The rename below would put a plain file in place of a FIFO or a device.
-  QString reason;
-  if (!CheckSaveTarget(path, &reason)) return fail(reason);
-  // Unbuffered, so that a short write shows here: a buffered QSaveFile can
-  // commit a file cut short by a failed flush.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    return fail(file.errorString());
   }
-  if (file.write(out.bytes()) != out.bytes().size()) {
-    const QString write_error = file.errorString();
-    file.cancelWriting();
-    return fail(write_error);
-  }
-  // On failure the temporary file goes, the old file stays.
-  if (!file.commit()) return fail(file.errorString());
   return true;
 }
 

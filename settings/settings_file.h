@@ -34,9 +34,10 @@
 //   MusicBrainzUrl=https://musicbrainz.org
 //   MusicBrainzRate=1
 //
-// On reading, a line ends at a CR (an LF right after it is skipped; an LF
-// alone is part of the line). A key's value is the rest of the first line
-// that begins with the key and "=", compared byte for byte.
+// On reading, a line ends at a CR, an LF right after it or an LF alone, so
+// files with LF line ends read as well. A key's value is the rest of the first
+// line that begins with the key and "=", compared byte for byte. A CR or LF
+// inside a value is written as a blank.
 
 namespace albumhound {
 
@@ -60,10 +61,11 @@ void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
 
 // Replaces the file at `path` with `settings`, the widths of header columns 1
 // to 3 and the first 10 history entries. The new file is written beside the
-// old one and renamed over it, so a failed or interrupted save leaves the old
-// file as it was. A `path` that is there and is not a regular file (or a link
-// to one) is refused and left alone. False with *error (the file and the
-// reason) when nothing was saved.
+// old one and renamed over it (WriteFileAtomically), so a failed or
+// interrupted save leaves the old file as it was; a new file gets mode 0600. A
+// `path` that is there and is not a regular file (or a link to one) is refused
+// and left alone. False with *error (the file and the system's reason) when
+// nothing was saved.
 bool SaveSettings(const QString& path, const Settings& settings,
                   const ColumnWidths& widths, const HistoryList& history,
                   DataProtection& protection, QString* error = nullptr);

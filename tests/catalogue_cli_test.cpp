@@ -1,6 +1,7 @@
 // Runs the built albumhound-cli on catalogue files.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -33,11 +36,14 @@ struct CliRun {
   QByteArray err;
 };
 
-CliRun Cli(const QStringList& args) {
+// `in_child` runs in the tool's process before it starts.
+CliRun Cli(const QStringList& args,
+           const std::function<void()>& in_child = nullptr) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
   process.setProcessEnvironment(env);
+  if (in_child) process.setChildProcessModifier(in_child);
   process.start(kCli, args);
   CliRun run;
   if (!process.waitForFinished(60000)) {
@@ -183,6 +189,36 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"Socket", albumhound::testing::TargetKind::kSocket},
         TargetCase{"LinkToFifo", albumhound::testing::TargetKind::kLinkToFifo}),
     albumhound::testing::CaseName());
+
+// Random bytes do not compress, so their archive is larger than they are: a
+// file size limit between the two lets the temporary file through and stops
+// the output part way.
+TEST_F(CatalogueCliTest, PackThatCannotWriteKeepsTheOldFileAndSaysWhy) {
+  const QString good = Packed(kCatalogue);
+  QFile good_file(good);
+  ASSERT_TRUE(good_file.open(QIODevice::ReadOnly));
+  const QByteArray before = good_file.readAll();
+  good_file.close();
+  QByteArray text(200000, Qt::Uninitialized);
+  QRandomGenerator random(11);
+  for (char& c : text) c = static_cast<char>(random.bounded(256));
+  const QString input = Put("random", text);
+  const rlim_t limit = text.size() + 16;
+  const CliRun run = Cli({QStringLiteral("pack"), input, good}, [limit] {
+    std::signal(SIGXFSZ, SIG_IGN);  // EFBIG instead
+    const rlimit small{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.contains("Cannot save the catalogue " +
+                               QFile::encodeName(good) + ": File too large\n"))
+      << run.err.data();
+  ASSERT_TRUE(good_file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(good_file.readAll(), before);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("packed.cqm"), QStringLiteral("random"),
+                         QStringLiteral("text")}));
+}
 
 struct FailureCase {
   const char* name;

@@ -7,10 +7,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <new>
 #include <ostream>
 #include <string>
@@ -21,6 +24,8 @@
 #include "common/code_page.h"
 #include "platform/program_dir.h"
 #include "support/case_name.h"
+#include "support/failing_file_calls.h"
+#include "support/qt_printers.h"
 #include "support/save_targets.h"
 
 namespace albumhound {
@@ -748,6 +753,68 @@ TEST_F(CatalogueFileTest, TargetInMissingFolderIsReported) {
   ExpectNoTemporaryFiles();
 }
 
+struct WriteFailureCase {
+  const char* name;
+  testing::FailPoint point;
+  int error;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFailureTest : public CatalogueFileTest,
+                        public ::testing::WithParamInterface<WriteFailureCase> {
+};
+
+// A full disk, a failing sync or rename: the good catalogue stays byte for
+// byte, nothing is left beside it and the message gives the system's reason.
+TEST_P(SaveFailureTest, KeepsTheGoodFileAndNamesTheReason) {
+  CatalogueTree tree;
+  AddSample(tree);
+  const QString target = Save(tree, "good.cqm");
+  const QByteArray good = ReadFile(target);
+  CatalogueTree other;
+  Add(other, nullptr, QStringLiteral("Someone Else"));
+  QString error;
+  {
+    testing::FailingFileCalls calls(GetParam().point, GetParam().error);
+    EXPECT_FALSE(SaveCatalogue(other, target, &error, options_));
+  }
+  EXPECT_EQ(error, QStringLiteral("Cannot save the catalogue ") + target +
+                       QStringLiteral(": ") +
+                       QString::fromLocal8Bit(std::strerror(GetParam().error)));
+  EXPECT_EQ(ReadFile(target), good);
+  EXPECT_EQ(Entries(dir_.path()),
+            (QStringList{QStringLiteral("good.cqm"), QStringLiteral("program"),
+                         QStringLiteral("tmp")}));
+  ExpectNoTemporaryFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, SaveFailureTest,
+    ::testing::Values(
+        WriteFailureCase{"Open", testing::FailPoint::kOpen, EACCES},
+        WriteFailureCase{"DiskFull", testing::FailPoint::kFirstWrite, ENOSPC},
+        WriteFailureCase{"ShortWriteThenFull", testing::FailPoint::kShortWrite,
+                         ENOSPC},
+        WriteFailureCase{"Fsync", testing::FailPoint::kFsync, EIO},
+        WriteFailureCase{"Rename", testing::FailPoint::kRename, EXDEV}),
+    testing::CaseName());
+
+TEST_F(CatalogueFileTest, FullDiskUnderANewNameLeavesNoFile) {
+  CatalogueTree tree;
+  AddSample(tree);
+  QString error;
+  {
+    testing::FailingFileCalls calls(testing::FailPoint::kFirstWrite, ENOSPC);
+    EXPECT_FALSE(SaveCatalogue(tree, Path("new.cqm"), &error, options_));
+  }
+  EXPECT_TRUE(error.endsWith(QStringLiteral(": No space left on device")))
+      << error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Path("new.cqm")));
+  EXPECT_EQ(Entries(dir_.path()),
+            (QStringList{QStringLiteral("program"), QStringLiteral("tmp")}));
+}
+
 struct SaveTargetCase {
   const char* name;
   testing::TargetKind kind;
@@ -808,6 +875,25 @@ TEST_F(CatalogueFileTest, PackingOverAFifoIsRefusedToo) {
       << error.toStdString();
   EXPECT_TRUE(testing::IsStillTarget(target, testing::TargetKind::kFifo));
   ExpectNoTemporaryFiles();
+}
+
+// 257 MiB of text in a small file: a limit of the program, not damage.
+TEST_F(CatalogueFileTest, TooLargeCatalogueIsSaidToBeTooLarge) {
+  const QString path = Path("huge.cqm");
+  QProcess bomb;
+  bomb.start(QStringLiteral("python3"),
+             {kScript, QStringLiteral("bomb"), path, QStringLiteral("257")});
+  ASSERT_TRUE(bomb.waitForFinished(60000));
+  ASSERT_EQ(bomb.exitCode(), 0) << bomb.readAllStandardError().data();
+  CatalogueTree tree;
+  AddSample(tree);
+  const std::vector<std::string> before = Describe(tree);
+  QString error;
+  EXPECT_FALSE(LoadCatalogue(tree, path, &error));
+  EXPECT_EQ(error, QStringLiteral("Cannot open the catalogue ") + path +
+                       QStringLiteral(": it is too large for this program "
+                                      "(more than 256 MiB of text)"));
+  EXPECT_EQ(Describe(tree), before);
 }
 
 // Another program that knows only the layout writes a catalogue we open, and

@@ -6,8 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <optional>
 #include <ostream>
+
+#include "support/case_name.h"
+#include "support/failing_file_calls.h"
 
 namespace albumhound {
 namespace {
@@ -116,6 +122,47 @@ TEST_F(DataProtectionTest, FirstProtectCreatesPrivateKeyFile) {
   ASSERT_TRUE(protection.Protect("y").has_value());
   EXPECT_EQ(ReadFile(key_path), key_bytes);
 }
+
+struct KeyWriteFailure {
+  const char* name;
+  testing::FailPoint point;
+  int error;
+};
+
+void PrintTo(const KeyWriteFailure& c, std::ostream* os) { *os << c.name; }
+
+class KeyWriteFailureTest
+    : public DataProtectionTest,
+      public ::testing::WithParamInterface<KeyWriteFailure> {};
+
+// Half a key would make every later password unreadable: a key that cannot
+// be written whole is not there at all, and the next protect makes one.
+TEST_P(KeyWriteFailureTest, LeavesNoKeyAndTheNextProtectMakesOne) {
+  SodiumDataProtection protection(Folder());
+  {
+    testing::FailingFileCalls calls(GetParam().point, GetParam().error);
+    EXPECT_FALSE(protection.Protect("x").has_value());
+  }
+  EXPECT_FALSE(Exists(protection.KeyFilePath()));
+  EXPECT_EQ(QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden |
+                                     QDir::NoDotAndDotDot),
+            QStringList());
+
+  const auto data = protection.Protect("x");
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(protection.Unprotect(*data), std::optional<QByteArray>("x"));
+  EXPECT_EQ(Stat(protection.KeyFilePath()).st_size, kKeySize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, KeyWriteFailureTest,
+    ::testing::Values(
+        KeyWriteFailure{"Open", testing::FailPoint::kOpen, EACCES},
+        KeyWriteFailure{"ShortWriteThenFull", testing::FailPoint::kShortWrite,
+                        ENOSPC},
+        KeyWriteFailure{"Fsync", testing::FailPoint::kFsync, EIO},
+        KeyWriteFailure{"Close", testing::FailPoint::kClose, EIO}),
+    testing::CaseName());
 
 TEST_F(DataProtectionTest, EachProtectUsesAFreshNonce) {
   SodiumDataProtection protection(Folder());

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 #include "support/case_name.h"
+#include "support/full_tmpfs.h"
 #include "support/qt_printers.h"
 #include "support/save_targets.h"
 #include "support/test_server_process.h"
@@ -472,6 +474,35 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{"LinkToFifo",
                                  testing::TargetKind::kLinkToFifo}),
     testing::CaseName());
+
+// The albums are read, but the disk of the output is full: the old file
+// stays as it was and the tool says why.
+TEST_F(SearchCommandTest, FullDiskKeepsTheOldOutputAndSaysWhy) {
+  testing::SmallTmpfs disk;
+  QString why;
+  if (!disk.Mount(&why)) GTEST_SKIP() << why.toStdString();
+  ASSERT_TRUE(StartServer());
+  const QString out = disk.FilePath(u"out.cqm"_s);
+  const QByteArray before = "the good old catalogue";
+  {
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(before), before.size());
+  }
+  ASSERT_TRUE(disk.Fill());
+  const CliResult r =
+      RunCli({u"--proxy"_s, Proxy(), u"pink"_s, u"floyd"_s, u"-o"_s, out});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.err.endsWith("Cannot save the catalogue " +
+                             QFile::encodeName(out) +
+                             ": No space left on device\n"))
+      << r.err.toStdString();
+  QFile file(out);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+  EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{u"filler"_s, u"out.cqm"_s}));
+}
 
 struct UsageCase {
   const char* name;

@@ -9,12 +9,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ostream>
 #include <utility>
 
 #include "common/code_page.h"
 #include "support/case_name.h"
+#include "support/failing_file_calls.h"
 #include "support/fake_search_window.h"
 #include "support/qt_printers.h"
 #include "support/save_targets.h"
@@ -222,10 +225,17 @@ const LoadCase kLoadCases[] = {
      }},
     {"flag_empty", "DefaultConnect=\r\n",
      [](Settings& s) { s.DefaultConnect = false; }},
-    {"lf_only_is_one_line", "Proxi=a\nPort=8080\nFilter=1\n",
-     [](Settings& s) { s.Proxi = "a\nPort=8080\nFilter=1\n"; }},
-    {"lf_only_first_key", "Filter=1\nMaxAlbum=5\n",
-     [](Settings& s) { s.Filter = true; }},
+    {"lf_only_lines", "Proxi=a\nPort=8080\nFilter=1\n",
+     [](Settings& s) {
+       s.Proxi = "a";
+       s.Port = "8080";
+       s.Filter = true;
+     }},
+    {"lf_only_every_key", "Filter=1\nMaxAlbum=5\n",
+     [](Settings& s) {
+       s.Filter = true;
+       s.MaxAlbum = 5;
+     }},
     {"cr_alone_ends_line", "Filter=1\rMaxAlbum=5\r",
      [](Settings& s) {
        s.Filter = true;
@@ -233,12 +243,13 @@ const LoadCase kLoadCases[] = {
      }},
     {"lf_before_cr_lf", "Proxi=x\n\r\nPort=1\r\n",
      [](Settings& s) {
-       s.Proxi = "x\n";
+       s.Proxi = "x";
        s.Port = "1";
      }},
     {"one_lf_skipped_per_cr", "Proxi=x\r\n\nPort=1\r\r\nUser=u",
      [](Settings& s) {
-       s.Proxi = "x";  // "\nPort=1" is a line of its own key
+       s.Proxi = "x";  // then an empty line
+       s.Port = "1";
        s.User = "u";
      }},
     {"no_final_line_end", "Font=Arial", [](Settings& s) { s.Font = "Arial"; }},
@@ -521,17 +532,65 @@ TEST_F(SettingsFileTest, UnknownAndRepeatedLinesAreGoneAfterSave) {
   EXPECT_TRUE(after_load_and_save.startsWith("Filter=1\r\n"));
 }
 
-TEST_F(SettingsFileTest, TextWithLineBreakReadsBackToTheBreak) {
+struct LineEndCase {
+  const char* name;
+  const char* end;  // after each of the three lines
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
+
+class LineEndTest : public SettingsFileTest,
+                    public ::testing::WithParamInterface<LineEndCase> {};
+
+// A file from another editor ends its lines in LF alone, or in a mix.
+TEST_P(LineEndTest, EveryLineIsRead) {
+  const QByteArray end = GetParam().end;
+  Write("Filter=1" + end + "MaxAlbum=5" + end + "Proxi=p" + end);
+  Settings loaded = Before();
+  Load(loaded);
+  EXPECT_TRUE(loaded.Filter);
+  EXPECT_EQ(loaded.MaxAlbum, 5);
+  EXPECT_EQ(loaded.Proxi, QByteArray("p"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LineEndTest,
+                         ::testing::Values(LineEndCase{"cr_lf", "\r\n"},
+                                           LineEndCase{"lf", "\n"},
+                                           LineEndCase{"cr", "\r"},
+                                           LineEndCase{"lf_cr", "\n\r"},
+                                           LineEndCase{"blank_lines", "\n\n"}),
+                         testing::CaseName());
+
+TEST_F(SettingsFileTest, MixedLineEndsAreReadAndCrLfIsWritten) {
+  Write("Filter=1\nMaxAlbum=5\r\nProxi=p\rPort=81\n\rUser=u");
+  Settings loaded = Before();
+  Load(loaded);
+  EXPECT_TRUE(loaded.Filter);
+  EXPECT_EQ(loaded.MaxAlbum, 5);
+  EXPECT_EQ(loaded.Proxi, QByteArray("p"));
+  EXPECT_EQ(loaded.Port, QByteArray("81"));
+  EXPECT_EQ(loaded.User, QByteArray("u"));
+  ASSERT_TRUE(Save(loaded));
+  const QByteArray saved = Read();
+  EXPECT_EQ(saved.count('\n'), saved.count("\r\n"));
+  EXPECT_EQ(saved.count('\r'), saved.count("\r\n"));
+  EXPECT_TRUE(saved.endsWith("\r\n"));
+}
+
+// The Exceptions field holds several lines; as line breaks they would cut
+// the value and start lines of their own, so they are written as blanks,
+// which separate bypass entries just as well.
+TEST_F(SettingsFileTest, LineBreaksInsideValuesAreWrittenAsBlanks) {
   Settings s;
-  s.Bypass = "a.lan\r\nb.lan\r\nFontSize=99";
-  s.User = "one\ntwo";  // an LF alone stays inside the line
-  Save(s);
+  s.Bypass = "a.lan\r\nb.lan\nc.lan\rFontSize=99";
+  s.User = "one\ntwo";
+  s.FontSize = 7;
+  ASSERT_TRUE(Save(s));
   Settings loaded;
   Load(loaded);
-  EXPECT_EQ(loaded.Bypass, QByteArray("a.lan"));
-  EXPECT_EQ(loaded.User, QByteArray("one\ntwo"));
-  // The rest of the value forms lines of its own, found like any other.
-  EXPECT_EQ(loaded.FontSize, 99);
+  EXPECT_EQ(loaded.Bypass, QByteArray("a.lan  b.lan c.lan FontSize=99"));
+  EXPECT_EQ(loaded.User, QByteArray("one two"));
+  EXPECT_EQ(loaded.FontSize, 7);
   EXPECT_EQ(loaded.Font, s.Font);
 }
 
@@ -557,6 +616,54 @@ TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(Read(), old);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("Albumhound.ini")});
+}
+
+struct WriteFailureCase {
+  const char* name;
+  testing::FailPoint point;
+  int error;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFailureTest : public SettingsFileTest,
+                        public ::testing::WithParamInterface<WriteFailureCase> {
+};
+
+TEST_P(SaveFailureTest, KeepsTheOldFileAndNamesTheReason) {
+  const QByteArray old = "Filter=1\r\nMaxAlbum=5\r\n";
+  Write(old);
+  QString error;
+  {
+    testing::FailingFileCalls calls(GetParam().point, GetParam().error);
+    EXPECT_FALSE(Save(Settings(), {}, &error));
+  }
+  EXPECT_EQ(error, QStringLiteral("Cannot save the settings ") + Path() +
+                       QStringLiteral(": ") +
+                       QString::fromLocal8Bit(std::strerror(GetParam().error)));
+  EXPECT_EQ(Read(), old);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("Albumhound.ini")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, SaveFailureTest,
+    ::testing::Values(
+        WriteFailureCase{"Open", testing::FailPoint::kOpen, EROFS},
+        WriteFailureCase{"DiskFull", testing::FailPoint::kFirstWrite, ENOSPC},
+        WriteFailureCase{"ShortWriteThenFull", testing::FailPoint::kShortWrite,
+                         ENOSPC},
+        WriteFailureCase{"Fsync", testing::FailPoint::kFsync, EIO},
+        WriteFailureCase{"Close", testing::FailPoint::kClose, EDQUOT},
+        WriteFailureCase{"Rename", testing::FailPoint::kRename, EACCES}),
+    testing::CaseName());
+
+// It holds the proxy user and the protected password.
+TEST_F(SettingsFileTest, NewFileIsPrivate) {
+  ASSERT_TRUE(Save(Settings()));
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(SettingsFileTest, SaveIntoMissingFolderWritesNothing) {

@@ -659,8 +659,8 @@ TEST(TocRangeTest, TableSizeInTheHeaderIsNeverTrusted) {
 class BombTest : public ArchiveTest {};
 
 // 257 MiB of zeros in a few hundred kilobytes, with the digest of all of it:
-// the inflate stops at 256 MiB, so the digest cannot match.
-TEST_F(BombTest, EntryBombIsCutAndFailsItsDigest) {
+// more than the reader takes, which is a limit of ours and not damage.
+TEST_F(BombTest, EntryBombIsTooLargeNotDamaged) {
   const QString path = dir_.filePath(QStringLiteral("bomb.cqm"));
   Python({QStringLiteral("bomb"), path, QStringLiteral("257")});
   QFile file(path);
@@ -670,6 +670,61 @@ TEST_F(BombTest, EntryBombIsCutAndFailsItsDigest) {
   try {
     reader.ExtractEntryData(0);
     FAIL() << "a 257 MiB entry was extracted";
+  } catch (const ArchiveTooLargeError& e) {
+    EXPECT_EQ(e.limit(), kMaxInflatedSize);
+  } catch (const ArchiveError& e) {
+    FAIL() << "reported as " << e.what();
+  }
+}
+
+struct LimitCase {
+  const char* name;
+  int size;  // of the entry; the reader takes 4096 bytes
+  bool random;
+  bool too_large;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class EntryLimitTest : public ArchiveTest,
+                       public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(EntryLimitTest, OnlyWhatGoesBeyondIsTooLarge) {
+  const LimitCase& c = GetParam();
+  const QByteArray content =
+      c.random ? RandomBytes(c.size, 7) : QByteArray(c.size, 'z');
+  QByteArray archive = Write({{QStringLiteral("temp"), content}});
+  QBuffer source(&archive);
+  source.open(QIODevice::ReadOnly);
+  TZLibReadArchive reader(&source, 4096);
+  if (c.too_large) {
+    EXPECT_THROW(reader.ExtractEntryData(0), ArchiveTooLargeError);
+  } else {
+    EXPECT_EQ(reader.ExtractEntryData(0), content);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EntryLimitTest,
+    ::testing::Values(LimitCase{"Below", 4095, false, false},
+                      LimitCase{"At", 4096, false, false},
+                      LimitCase{"AtRandom", 4096, true, false},
+                      LimitCase{"OneAbove", 4097, false, true},
+                      LimitCase{"OneAboveRandom", 4097, true, true},
+                      LimitCase{"FarAbove", 100000, false, true}),
+    testing::CaseName());
+
+// Damage still reads as damage under a limit.
+TEST_F(ArchiveTest, DamagedEntryBelowTheLimitIsStillError3) {
+  QByteArray archive = Write({{QStringLiteral("temp"), RandomBytes(3000, 3)}});
+  // Random bytes are stored nearly as they are: this one is in the content.
+  archive[archive.size() - 1500] = archive[archive.size() - 1500] ^ 0x55;
+  QBuffer source(&archive);
+  source.open(QIODevice::ReadOnly);
+  TZLibReadArchive reader(&source, 4096);
+  try {
+    reader.ExtractEntryData(0);
+    FAIL() << "damage went unseen";
   } catch (const ZLibError& e) {
     EXPECT_EQ(e.number(), 3);
   }

@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <cerrno>
 
 #include "app/view/catalogue_model.h"
 #include "catalogue/catalogue_file.h"
+#include "support/failing_file_calls.h"
 #include "support/window_fixture.h"
 
 namespace albumhound::testing {
@@ -305,6 +307,28 @@ TEST_F(CatalogueCommandsTest, SaveErrorShowsTheMessage) {
   EXPECT_TRUE(message_.contains(QStringLiteral("x.cqm")))
       << message_.toStdString();
   EXPECT_EQ(Window().Tree().NodeCount(), 3);
+}
+
+// On a full disk the good file stays and the message gives the reason, not
+// "Unknown error".
+TEST_F(CatalogueCommandsTest, FullDiskShowsTheReasonAndKeepsTheFile) {
+  AddSample(Window().Tree());
+  const QString good = Path("good.cqm");
+  const QByteArray before = "the good old catalogue";
+  QFile file(good);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(before), before.size());
+  file.close();
+  AnswerMessage(QMessageBox::Ok);
+  {
+    FailingFileCalls calls(FailPoint::kShortWrite, ENOSPC);
+    EXPECT_FALSE(Window().SaveCatalogueFile(good));
+  }
+  EXPECT_EQ(messages_, 1);
+  EXPECT_EQ(message_, QStringLiteral("Cannot save the catalogue ") + good +
+                          QStringLiteral(": No space left on device"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
 }
 
 }  // namespace
