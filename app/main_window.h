@@ -35,6 +35,7 @@ class DialUp;
 class EncodingMenu;
 class HeaderColumnWidths;
 class PhoneBook;
+class StatusLine;
 
 // Form1, the program's one window: the search strip at the top, the
 // catalogue tree with its column header, the file and find strip and the
@@ -171,7 +172,7 @@ class MainWindow : public QWidget, public SearchWindow {
   QRadioButton* album_radio_ = nullptr;
   QFrame* bottom_panel_ = nullptr;
   QFrame* status_strip_ = nullptr;
-  QLabel* status_label_ = nullptr;
+  StatusLine* status_label_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;
   QFrame* tool_panel_ = nullptr;
   QPushButton* new_button_ = nullptr;   // BitBtn1
