@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -66,6 +67,17 @@ int ShowMessage(QWidget* window, QMessageBox::Icon icon, const QString& text,
   box.setTextFormat(Qt::PlainText);
   if (buttons & QMessageBox::No) box.setDefaultButton(QMessageBox::No);
   return box.exec();
+}
+
+// The node that takes the selection when `node` goes, as the handheld's
+// tree control chose it: the next sibling, else the parent, else the
+// previous sibling; null when the tree is left empty.
+CatalogueNode* NeighbourOf(const CatalogueTree& tree, CatalogueNode* node) {
+  if (CatalogueNode* next = tree.NextSibling(node)) return next;
+  CatalogueNode* parent = tree.Parent(node);
+  if (parent != nullptr) return parent;
+  const int row = tree.IndexInParent(node);
+  return row > 0 ? tree.ChildAt(nullptr, row - 1) : nullptr;
 }
 
 }  // namespace
@@ -171,7 +183,18 @@ void MainWindow::ShowTreeMenu(const QPoint& view_pos) {
 
 void MainWindow::DeleteCommand() {
   if (!CheckTreeMenu()) return;
-  tree_.DeleteNodeAndEmptyParent(tree_.Selected());
+  CatalogueNode* doomed = tree_.Selected();
+  // An album that goes with its last track hands on its own neighbour.
+  CatalogueNode* parent = tree_.Parent(doomed);
+  CatalogueNode* next = parent != nullptr && tree_.ChildCount(parent) == 1
+                            ? NeighbourOf(tree_, parent)
+                            : NeighbourOf(tree_, doomed);
+  tree_.DeleteNodeAndEmptyParent(doomed);
+  tree_.Select(next);
+  sync_->ShowSelected();
+  ShowSelectedName();
+  // Not the name of a node that is gone.
+  if (next == nullptr) SetStatusText(QString());
 }
 
 void MainWindow::ShowNodeToggle() {
@@ -270,14 +293,34 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tree_view_ && event->type() == QEvent::Resize) {
     FitNameColumn();
   } else if (watched == tree_view_->viewport() &&
+             (event->type() == QEvent::MouseButtonPress ||
+              event->type() == QEvent::MouseButtonDblClick)) {
+    // Off the rows a tap keeps the selection; Qt's views would clear it,
+    // and the commands that act on it would do nothing.
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (!tree_view_->indexAt(mouse->position().toPoint()).isValid()) {
+      return true;
+    }
+  } else if (watched == tree_view_->viewport() &&
+             event->type() == QEvent::ContextMenu) {
+    // A pointer off the rows points at no node: no menu. The menu key has
+    // no pointer and stays the selection's.
+    const auto* request = static_cast<QContextMenuEvent*>(event);
+    if (request->reason() != QContextMenuEvent::Keyboard &&
+        !tree_view_->indexAt(request->pos()).isValid()) {
+      return true;
+    }
+  } else if (watched == tree_view_->viewport() &&
              event->type() == QEvent::Gesture) {
     auto* gestures = static_cast<QGestureEvent*>(event);
     if (auto* hold = static_cast<QTapAndHoldGesture*>(
             gestures->gesture(Qt::TapAndHoldGesture))) {
       gestures->accept(hold);
-      if (hold->state() == Qt::GestureFinished) {
-        ShowTreeMenu(
-            tree_view_->viewport()->mapFromGlobal(hold->position().toPoint()));
+      const QPoint at =
+          tree_view_->viewport()->mapFromGlobal(hold->position().toPoint());
+      if (hold->state() == Qt::GestureFinished &&
+          tree_view_->indexAt(at).isValid()) {
+        ShowTreeMenu(at);
       }
       return true;
     }
