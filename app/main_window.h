@@ -191,8 +191,9 @@ class MainWindow : public QWidget, public SearchWindow {
   ComboHistoryList history_;
   std::unique_ptr<HeaderColumnWidths> column_widths_;
   int name_column_width_ = 0;
-  // The file name field of the catalogue dialog, kept between uses.
-  QString last_file_name_;
+  // The catalogue file last opened or saved: the catalogue dialog starts in
+  // its folder.
+  QString last_file_;
 
   // While a search runs: what it searches for, as it was at its start.
   bool searching_ = false;

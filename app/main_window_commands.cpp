@@ -1,8 +1,10 @@
 // The commands and events of the main window, and its shut-down.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGesture>
@@ -78,6 +80,27 @@ CatalogueNode* NeighbourOf(const CatalogueTree& tree, CatalogueNode* node) {
   if (parent != nullptr) return parent;
   const int row = tree.IndexInParent(node);
   return row > 0 ? tree.ChildAt(nullptr, row - 1) : nullptr;
+}
+
+// The first artist's name, as it would be written, as a plain file name:
+// a "/" would name a folder, and "." or ".." is one. Empty when the name
+// gives none.
+QString ProposedFileName(const QString& artist) {
+  QString name = ToWide(ToAnsi(artist));
+  name.replace(u'/', u'_');
+  if (name == u"." || name == u"..") return QString();
+  return name;
+}
+
+// The dialog's name field := `name`, a name in the dialog's folder. Qt's
+// selectFile leaves the field as it was for an empty name.
+void ShowFileName(QFileDialog* dialog, const QString& name) {
+  if (!name.isEmpty()) {
+    dialog->selectFile(name);
+  } else if (auto* field = dialog->findChild<QLineEdit*>(
+                 QStringLiteral("fileNameEdit"))) {
+    field->clear();
+  }
 }
 
 }  // namespace
@@ -225,11 +248,25 @@ QString MainWindow::RunCatalogueDialog(bool save,
                               : QStringLiteral("Select the catalogue"));
   dialog->setNameFilters({filter});
   dialog->selectNameFilter(filter);
-  dialog->selectFile(save ? proposed_name : last_file_name_);
-  if (dialog->exec() != QDialog::Accepted) return QString();
+  // Where the last catalogue was opened or saved, whatever folder the dialog
+  // was left in: a typed path does not move it.
+  if (!last_file_.isEmpty()) {
+    dialog->setDirectory(QFileInfo(last_file_).absolutePath());
+  }
+  if (save) {
+    ShowFileName(dialog, proposed_name);
+  } else if (!last_file_.isEmpty()) {
+    ShowFileName(dialog, QFileInfo(last_file_).fileName());
+  }
+  const int result = dialog->exec();
+  // After a typed path and Enter, Qt's dialog can leave its completion
+  // pop-up open over the window, where it takes the next click.
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+    completer->popup()->hide();
+  }
+  if (result != QDialog::Accepted) return QString();
   const QStringList files = dialog->selectedFiles();
   if (files.isEmpty()) return QString();
-  last_file_name_ = QFileInfo(files.first()).fileName();
   if (dialog->selectedNameFilter() != filter) return QString();
   return files.first();
 }
@@ -241,11 +278,8 @@ void MainWindow::OpenCommand() {
 
 void MainWindow::SaveCommand() {
   if (tree_.NodeCount() == 0) return;
-  // The first artist's name, as it would be written; a "/" in it would
-  // name a folder.
-  QString proposed = ToWide(ToAnsi(tree_.GetCell(tree_.FirstTopLevel(), 0)));
-  proposed.replace(u'/', u'_');
-  const QString chosen = RunCatalogueDialog(true, proposed);
+  const QString chosen = RunCatalogueDialog(
+      true, ProposedFileName(tree_.GetCell(tree_.FirstTopLevel(), 0)));
   if (chosen.isEmpty()) return;
   const QString target = CatalogueFileName(chosen);
   // The dialog asked about the name as typed; the name rule may have made
@@ -268,6 +302,7 @@ bool MainWindow::OpenCatalogueFile(const QString& file_name) {
     CatalogueModel::Batch batch(*model_);
     ok = LoadCatalogue(tree_, file_name, &error);
   }
+  if (ok) last_file_ = file_name;
   if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
   return ok;
 }
@@ -278,6 +313,7 @@ bool MainWindow::SaveCatalogueFile(const QString& file_name) {
   options.code_page = state_.CodePage;
   options.temp_directory = state_.platform.temp_folder;
   const bool ok = SaveCatalogue(tree_, file_name, &error, options);
+  if (ok) last_file_ = file_name;
   if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
   return ok;
 }
