@@ -417,7 +417,8 @@ void MainWindow::ApplyTreeFont() {
   QFont font = this->font();
   const QString face = ToWide(state_.Settings.Font);
   // An empty family would let the system pick any face, often a serif one.
-  if (!face.isEmpty() && QFontDatabase::hasFamily(face)) {
+  // Missing: not among the faces the options dialog offers.
+  if (!face.isEmpty() && QFontDatabase::families().contains(face)) {
     font.setFamily(face);
   } else {
     font.setFamily(QApplication::font().family());

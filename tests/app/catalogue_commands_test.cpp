@@ -288,6 +288,9 @@ TEST_F(CatalogueCommandsTest, TypedPathAndEnterLeaveNoCompletionBehind) {
   bool offered = false;
   OnModal<QFileDialog>([&](QFileDialog* d) {
     QLineEdit* name = NameField(d);
+    // Completion follows keys typed into the active dialog.
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
     name->setFocus();
     name->clear();
     Type(name, Path("sub/mi"));

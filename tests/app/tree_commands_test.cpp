@@ -414,7 +414,9 @@ TEST_F(TreeCommandsTest, RightClickOffTheRowsShowsNoMenu) {
   EXPECT_FALSE(right_click(QPoint(20, View()->viewport()->height() - 5)));
   EXPECT_TRUE(right_click(RowRect(apple_).center()));
   // The keyboard's menu key has no pointer position: it is the selection's.
-  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(20, 200));
+  const QPoint off_rows(20, View()->viewport()->height() - 5);
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, off_rows,
+                        View()->viewport()->mapToGlobal(off_rows));
   QApplication::sendEvent(View()->viewport(), &key);
   QApplication::processEvents();
   EXPECT_TRUE(Window().TreeMenu()->isVisible());
