@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QHeaderView>
 #include <QIcon>
@@ -22,9 +23,11 @@
 #include "app/app_state.h"
 #include "app/captions.h"
 #include "app/dialogs/comm_form.h"
+#include "app/dialogs/panel.h"
 #include "app/dock_layout.h"
 #include "app/encoding_menu.h"
 #include "app/header_column_widths.h"
+#include "app/status_line.h"
 #include "app/view/catalogue_model.h"
 #include "app/view/catalogue_view_sync.h"
 #include "app/view/cell_delegate.h"
@@ -32,6 +35,7 @@
 #include "app/view/tree_images.h"
 #include "app/view/view_setup.h"
 #include "common/code_page.h"
+#include "common/version.h"
 #include "search/curl_page_fetcher.h"
 #include "settings/settings_file.h"
 
@@ -41,6 +45,8 @@ namespace {
 using Side = DockLayout::Side;
 
 constexpr int kSearchBoxHeight = 14;
+constexpr int kStatusWidth = 163;
+constexpr int kProgressWidth = 66;
 
 // The form gives font heights in pixels.
 QFont PixelFont(const QFont& base, int pixels) {
@@ -49,8 +55,8 @@ QFont PixelFont(const QFont& base, int pixels) {
   return font;
 }
 
-QFrame* Panel(QWidget* parent, const char* name, const QColor* colour,
-              bool edge = false) {
+QFrame* StripPanel(QWidget* parent, const char* name, const QColor* colour,
+                   bool edge = false) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(QLatin1String(name));
   if (edge) {
@@ -131,7 +137,7 @@ void MainWindow::BuildControls() {
   QIcon icon = windowIcon();
   icon.addFile(QStringLiteral(":/IDIOT_256.png"));
   setWindowIcon(icon);
-  setFont(PixelFont(QFont(QStringLiteral("Tahoma")), 10));
+  setFont(DialogFont(10));
   auto* form_layout = new DockLayout(this, 0);
 
   encoding_menu_ = new EncodingMenu(this);
@@ -145,12 +151,12 @@ void MainWindow::BuildControls() {
   // Qt's own dialog, the same on every desktop.
   catalogue_dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
 
-  top_panel_ = Panel(this, "TopPanel", &kPanelGrey);
+  top_panel_ = StripPanel(this, "TopPanel", &kPanelGrey);
   form_layout->AddWidget(top_panel_, Side::kTop, 42);
   auto* top_layout = new DockLayout(top_panel_, 0);
 
   // Buttons sit at fixed places inside this panel, no layout.
-  button_panel_ = Panel(top_panel_, "ButtonPanel", nullptr);
+  button_panel_ = StripPanel(top_panel_, "ButtonPanel", nullptr);
   top_layout->AddWidget(button_panel_, Side::kLeft, 108);
   stop_button_ =
       GlyphButton(button_panel_, "StopButton", "GB_STOP_BITMAP", 24,
@@ -168,7 +174,7 @@ void MainWindow::BuildControls() {
                              QStringLiteral("About Albumhound"), &kPanelGrey);
   info_button_->setGeometry(70, 5, 32, 32);
 
-  query_panel_ = Panel(top_panel_, "QueryPanel", nullptr);
+  query_panel_ = StripPanel(top_panel_, "QueryPanel", nullptr);
   top_layout->AddWidget(query_panel_, Side::kClient);
   auto* query_layout = new DockLayout(query_panel_, 2);
   search_box_ = new QComboBox(query_panel_);
@@ -201,7 +207,7 @@ void MainWindow::BuildControls() {
       std::max(kSearchBoxHeight, search_box_->minimumSizeHint().height()));
   history_ = ComboHistoryList(search_box_);
 
-  mode_panel_ = Panel(query_panel_, "ModePanel", nullptr);
+  mode_panel_ = StripPanel(query_panel_, "ModePanel", nullptr);
   query_layout->AddWidget(mode_panel_, Side::kClient);
   auto* mode_layout = new DockLayout(mode_panel_, 0);
   artist_radio_ = new QRadioButton(QStringLiteral("Artist"), mode_panel_);
@@ -214,24 +220,26 @@ void MainWindow::BuildControls() {
   album_radio_->setFont(PixelFont(font(), 11));
   mode_layout->AddWidget(album_radio_, Side::kLeft);
 
-  bottom_panel_ = Panel(this, "BottomPanel", nullptr, /*edge=*/true);
+  bottom_panel_ = StripPanel(this, "BottomPanel", nullptr, /*edge=*/true);
   form_layout->AddWidget(bottom_panel_, Side::kBottom, 40);
   auto* bottom_layout = new DockLayout(bottom_panel_, 0);
-  status_strip_ = Panel(bottom_panel_, "StatusStrip", &kStatusBlue);
+  status_strip_ = StripPanel(bottom_panel_, "StatusStrip", &kStatusBlue);
   bottom_layout->AddWidget(status_strip_, Side::kBottom, 14);
   auto* status_layout = new DockLayout(status_strip_, 0);
-  status_label_ = new QLabel(status_strip_);
+  status_label_ = new StatusLine(status_strip_);
   status_label_->setObjectName(QStringLiteral("StatusLabel"));
   status_label_->setFont(PixelFont(font(), 11));
-  // Names from the result pages are shown as text, never as markup.
-  status_label_->setTextFormat(Qt::PlainText);
-  status_layout->AddWidget(status_label_, Side::kRight, 163);
   progress_bar_ = new QProgressBar(status_strip_);
   progress_bar_->setObjectName(QStringLiteral("ProgressBar"));
   progress_bar_->setRange(0, 100);
   progress_bar_->setValue(0);
   progress_bar_->setTextVisible(false);
-  status_layout->AddWidget(progress_bar_, Side::kLeft, 66);
+  status_layout->AddWidget(progress_bar_, Side::kLeft, kProgressWidth);
+  // At the handheld's width the line has its 163 pixels at the right; a
+  // wider window gives it the rest, so that less of it is cut.
+  status_layout->AddWidget(new QWidget(status_strip_), Side::kLeft,
+                           kWidth - 2 - kProgressWidth - kStatusWidth);
+  status_layout->AddWidget(status_label_, Side::kClient);
   // The encoding menu is offered from the status strip.
   status_strip_->setToolTip(QStringLiteral("Right-click: encoding"));
   for (QWidget* w : {static_cast<QWidget*>(status_strip_),
@@ -244,7 +252,7 @@ void MainWindow::BuildControls() {
             });
   }
 
-  tool_panel_ = Panel(bottom_panel_, "ToolPanel", &kToolGrey);
+  tool_panel_ = StripPanel(bottom_panel_, "ToolPanel", &kToolGrey);
   bottom_layout->AddWidget(tool_panel_, Side::kClient);
   auto* tool_layout = new DockLayout(tool_panel_, 2);
   new_button_ = GlyphButton(tool_panel_, "BitBtn1", "GRB_NEW_BITMAP", 12,
@@ -294,7 +302,10 @@ void MainWindow::BuildControls() {
   column_header_->setHighlightSections(false);
   column_header_->setSectionResizeMode(QHeaderView::Interactive);
   column_header_->setStyleSheet(
-      QStringLiteral("QHeaderView::section { background-color: rgb(%1, %2, "
+      // The header's own ground too: the spare room right of the last
+      // section.
+      QStringLiteral("QHeaderView { background-color: rgb(%1, %2, %3); } "
+                     "QHeaderView::section { background-color: rgb(%1, %2, "
                      "%3); border: 0px; border-right: 1px solid gray; "
                      "padding: 0px 2px; }")
           .arg(kHeaderGrey.red())
@@ -327,7 +338,7 @@ void MainWindow::CreateStep() {
   LoadSettings(platform_.settings_path, state_.Settings, *column_widths_,
                history_, platform_.protection);
 
-  setWindowTitle(QStringLiteral("Albumhound v.0.87"));
+  setWindowTitle(QString::fromLatin1(kProgramCaption));
   catalogue_dialog_->setDirectory(platform_.catalogue_folder);
   search_box_->setFocus();
 
@@ -353,7 +364,7 @@ SearchMode MainWindow::Mode() const {
 }
 
 void MainWindow::SetStatusText(const QString& text) {
-  status_label_->setText(text);
+  status_label_->SetText(text);
 }
 
 void MainWindow::RepaintStatus() { status_label_->repaint(); }
@@ -387,8 +398,19 @@ void MainWindow::FitNameColumn() {
 }
 
 void MainWindow::ApplyTreeFont() {
-  QFont font = tree_view_->font();
-  font.setFamily(ToWide(state_.Settings.Font));
+  // From the window's font, which the tree has when it has none of its own:
+  // a height of 0 is that height at once, as after a restart.
+  QFont font = this->font();
+  const QString face = ToWide(state_.Settings.Font);
+  // An empty family would let the system pick any face, often a serif one.
+  // Missing: not among the faces the options dialog offers.
+  if (!face.isEmpty() && QFontDatabase::families().contains(face)) {
+    font.setFamily(face);
+  } else {
+    font.setFamily(QApplication::font().family());
+  }
+  // The chosen face as it is drawn, not narrowed like the window's stand-in.
+  font.setStretch(QFont::AnyStretch);
   // A negative height, as the handheld stored it, is a character height.
   // Widened first: the file may hold the lowest int, which has no positive
   // counterpart.

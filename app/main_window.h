@@ -33,6 +33,7 @@ class CommFormOpener;
 class CurlPageFetcher;
 class EncodingMenu;
 class HeaderColumnWidths;
+class StatusLine;
 
 // Form1, the program's one window: the search strip at the top, the
 // catalogue tree with its column header, the file and find strip and the
@@ -169,7 +170,7 @@ class MainWindow : public QWidget, public SearchWindow {
   QRadioButton* album_radio_ = nullptr;
   QFrame* bottom_panel_ = nullptr;
   QFrame* status_strip_ = nullptr;
-  QLabel* status_label_ = nullptr;
+  StatusLine* status_label_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;
   QFrame* tool_panel_ = nullptr;
   QPushButton* new_button_ = nullptr;   // BitBtn1
@@ -188,8 +189,9 @@ class MainWindow : public QWidget, public SearchWindow {
   ComboHistoryList history_;
   std::unique_ptr<HeaderColumnWidths> column_widths_;
   int name_column_width_ = 0;
-  // The file name field of the catalogue dialog, kept between uses.
-  QString last_file_name_;
+  // The catalogue file last opened or saved: the catalogue dialog starts in
+  // its folder.
+  QString last_file_;
 
   // While a search runs: what it searches for, as it was at its start.
   bool searching_ = false;

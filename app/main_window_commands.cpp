@@ -1,8 +1,10 @@
 // The commands and events of the main window, and its shut-down.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGesture>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -65,6 +68,38 @@ int ShowMessage(QWidget* window, QMessageBox::Icon icon, const QString& text,
   box.setTextFormat(Qt::PlainText);
   if (buttons & QMessageBox::No) box.setDefaultButton(QMessageBox::No);
   return box.exec();
+}
+
+// The node that takes the selection when `node` goes, as the handheld's
+// tree control chose it: the next sibling, else the parent, else the
+// previous sibling; null when the tree is left empty.
+CatalogueNode* NeighbourOf(const CatalogueTree& tree, CatalogueNode* node) {
+  if (CatalogueNode* next = tree.NextSibling(node)) return next;
+  CatalogueNode* parent = tree.Parent(node);
+  if (parent != nullptr) return parent;
+  const int row = tree.IndexInParent(node);
+  return row > 0 ? tree.ChildAt(nullptr, row - 1) : nullptr;
+}
+
+// The first artist's name, as it would be written, as a plain file name:
+// a "/" would name a folder, and "." or ".." is one. Empty when the name
+// gives none.
+QString ProposedFileName(const QString& artist) {
+  QString name = ToWide(ToAnsi(artist));
+  name.replace(u'/', u'_');
+  if (name == u"." || name == u"..") return QString();
+  return name;
+}
+
+// The dialog's name field := `name`, a name in the dialog's folder. Qt's
+// selectFile leaves the field as it was for an empty name.
+void ShowFileName(QFileDialog* dialog, const QString& name) {
+  if (!name.isEmpty()) {
+    dialog->selectFile(name);
+  } else if (auto* field = dialog->findChild<QLineEdit*>(
+                 QStringLiteral("fileNameEdit"))) {
+    field->clear();
+  }
 }
 
 }  // namespace
@@ -170,7 +205,18 @@ void MainWindow::ShowTreeMenu(const QPoint& view_pos) {
 
 void MainWindow::DeleteCommand() {
   if (!CheckTreeMenu()) return;
-  tree_.DeleteNodeAndEmptyParent(tree_.Selected());
+  CatalogueNode* doomed = tree_.Selected();
+  // An album that goes with its last track hands on its own neighbour.
+  CatalogueNode* parent = tree_.Parent(doomed);
+  CatalogueNode* next = parent != nullptr && tree_.ChildCount(parent) == 1
+                            ? NeighbourOf(tree_, parent)
+                            : NeighbourOf(tree_, doomed);
+  tree_.DeleteNodeAndEmptyParent(doomed);
+  tree_.Select(next);
+  sync_->ShowSelected();
+  ShowSelectedName();
+  // Not the name of a node that is gone.
+  if (next == nullptr) SetStatusText(QString());
 }
 
 void MainWindow::ShowNodeToggle() {
@@ -201,11 +247,25 @@ QString MainWindow::RunCatalogueDialog(bool save,
                               : QStringLiteral("Select the catalogue"));
   dialog->setNameFilters({filter});
   dialog->selectNameFilter(filter);
-  dialog->selectFile(save ? proposed_name : last_file_name_);
-  if (dialog->exec() != QDialog::Accepted) return QString();
+  // Where the last catalogue was opened or saved, whatever folder the dialog
+  // was left in: a typed path does not move it.
+  if (!last_file_.isEmpty()) {
+    dialog->setDirectory(QFileInfo(last_file_).absolutePath());
+  }
+  if (save) {
+    ShowFileName(dialog, proposed_name);
+  } else if (!last_file_.isEmpty()) {
+    ShowFileName(dialog, QFileInfo(last_file_).fileName());
+  }
+  const int result = dialog->exec();
+  // After a typed path and Enter, Qt's dialog can leave its completion
+  // pop-up open over the window, where it takes the next click.
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+    completer->popup()->hide();
+  }
+  if (result != QDialog::Accepted) return QString();
   const QStringList files = dialog->selectedFiles();
   if (files.isEmpty()) return QString();
-  last_file_name_ = QFileInfo(files.first()).fileName();
   if (dialog->selectedNameFilter() != filter) return QString();
   return files.first();
 }
@@ -217,11 +277,8 @@ void MainWindow::OpenCommand() {
 
 void MainWindow::SaveCommand() {
   if (tree_.NodeCount() == 0) return;
-  // The first artist's name, as it would be written; a "/" in it would
-  // name a folder.
-  QString proposed = ToWide(ToAnsi(tree_.GetCell(tree_.FirstTopLevel(), 0)));
-  proposed.replace(u'/', u'_');
-  const QString chosen = RunCatalogueDialog(true, proposed);
+  const QString chosen = RunCatalogueDialog(
+      true, ProposedFileName(tree_.GetCell(tree_.FirstTopLevel(), 0)));
   if (chosen.isEmpty()) return;
   const QString target = CatalogueFileName(chosen);
   // The dialog asked about the name as typed; the name rule may have made
@@ -244,6 +301,7 @@ bool MainWindow::OpenCatalogueFile(const QString& file_name) {
     CatalogueModel::Batch batch(*model_);
     ok = LoadCatalogue(tree_, file_name, &error);
   }
+  if (ok) last_file_ = file_name;
   if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
   return ok;
 }
@@ -254,6 +312,7 @@ bool MainWindow::SaveCatalogueFile(const QString& file_name) {
   options.code_page = state_.CodePage;
   options.temp_directory = platform_.temp_folder;
   const bool ok = SaveCatalogue(tree_, file_name, &error, options);
+  if (ok) last_file_ = file_name;
   if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
   return ok;
 }
@@ -269,14 +328,34 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tree_view_ && event->type() == QEvent::Resize) {
     FitNameColumn();
   } else if (watched == tree_view_->viewport() &&
+             (event->type() == QEvent::MouseButtonPress ||
+              event->type() == QEvent::MouseButtonDblClick)) {
+    // Off the rows a tap keeps the selection; Qt's views would clear it,
+    // and the commands that act on it would do nothing.
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (!tree_view_->indexAt(mouse->position().toPoint()).isValid()) {
+      return true;
+    }
+  } else if (watched == tree_view_->viewport() &&
+             event->type() == QEvent::ContextMenu) {
+    // A pointer off the rows points at no node: no menu. The menu key has
+    // no pointer and stays the selection's.
+    const auto* request = static_cast<QContextMenuEvent*>(event);
+    if (request->reason() != QContextMenuEvent::Keyboard &&
+        !tree_view_->indexAt(request->pos()).isValid()) {
+      return true;
+    }
+  } else if (watched == tree_view_->viewport() &&
              event->type() == QEvent::Gesture) {
     auto* gestures = static_cast<QGestureEvent*>(event);
     if (auto* hold = static_cast<QTapAndHoldGesture*>(
             gestures->gesture(Qt::TapAndHoldGesture))) {
       gestures->accept(hold);
-      if (hold->state() == Qt::GestureFinished) {
-        ShowTreeMenu(
-            tree_view_->viewport()->mapFromGlobal(hold->position().toPoint()));
+      const QPoint at =
+          tree_view_->viewport()->mapFromGlobal(hold->position().toPoint());
+      if (hold->state() == Qt::GestureFinished &&
+          tree_view_->indexAt(at).isValid()) {
+        ShowTreeMenu(at);
       }
       return true;
     }

@@ -4,17 +4,21 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/dialogs/panel.h"
+#include "common/version.h"
 
 namespace albumhound {
 namespace {
 
 constexpr int kFormWidth = 240;
-// Grown by the sources line below the description.
-constexpr int kFormHeight = 348;
+constexpr int kFormHeight = 314;
 constexpr int kLogoWidth = 90;
 constexpr int kLogoHeight = 105;
+// The box of the description; the sources line shares it.
+constexpr QRect kDescriptionBox(3, 123, 224, 142);
+constexpr int kSourcesGap = 4;
 
 // Draws the logo at its top left corner, or only its background without one.
 class LogoBox : public QWidget {
@@ -52,7 +56,7 @@ QLabel* AddText(const QString& text, QWidget* parent, int x, int y, int width,
 
 QStringList AboutTitleLines() {
   return {QStringLiteral("Albumhound"), QStringLiteral("Program"),
-          QStringLiteral(" v.0.87")};
+          QStringLiteral(" v.") + QString::fromLatin1(kVersion)};
 }
 
 QString AboutSources() {
@@ -97,10 +101,20 @@ InfoForm::InfoForm(QWidget* parent, const QString& logo_path)
   QLabel* title = Named(
       AddText(AboutTitleLines().join(u'\n'), area, 99, 6, 128, 102), "Title");
   title->setFont(DialogFont(16));
-  Named(AddText(AboutDescription(QStringLiteral(ALBUMHOUND_SEARCH_HOST)), area,
-                3, 123, 224, 142),
-        "Description");
-  Named(AddText(AboutSources(), area, 3, 268, 224, 30), "Sources");
+  const QRect box = kDescriptionBox;
+  QLabel* description =
+      Named(AddText(AboutDescription(QStringLiteral(ALBUMHOUND_SEARCH_HOST)),
+                    area, box.x(), box.y(), box.width(), box.height()),
+            "Description");
+  // The sources line goes below the paragraph, inside the paragraph's box,
+  // so that the form keeps its height.
+  const int paragraph =
+      std::min(box.height(), description->heightForWidth(box.width()));
+  description->resize(box.width(), paragraph);
+  const int sources_top = box.y() + paragraph + kSourcesGap;
+  Named(AddText(AboutSources(), area, box.x(), sources_top, box.width(),
+                box.bottom() + 1 - sources_top),
+        "Sources");
 
   auto* ok = Named(new QPushButton(QStringLiteral("Ok"), band->client()), "Ok");
   Place(ok, 85, 6, kButtonWidth, 22);

@@ -86,7 +86,9 @@ OptionForm::OptionForm(Settings& settings,
   QWidget* area = main->client();
   AddLabel("Albums", area, 179, 37, 40, 14);
   filtration_ = AddCheckBox("Filtration", "Filtration", area, 11, 32, 64);
-  no_more_ = AddCheckBox("No more", "NoMore", area, 75, 32, 57);
+  // Up to the album limit rather than 57 wide: in a stand-in face, Tahoma
+  // missing, the caption needs more.
+  no_more_ = AddCheckBox("No more", "NoMore", area, 75, 32, 139 - 75);
   default_connection_ = AddCheckBox("Default Connection Setting",
                                     "DefaultConnection", area, 11, 51, 152);
   album_limit_ = AddEdit("AlbumLimit", area, 139, 34, 32, 18);

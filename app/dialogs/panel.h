@@ -30,7 +30,8 @@ inline const QColor kPanelColour(228, 228, 228);
 inline constexpr int kDefaultControlHeight = 22;
 inline constexpr int kButtonWidth = 64;
 
-// The face of all three dialogs at `pixel_height`.
+// The program's face, Tahoma, at `pixel_height`, for the main window and
+// the three dialogs.
 QFont DialogFont(int pixel_height);
 
 // `widget`, named `name` so that it can be found among its parent's children.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +16,7 @@
 
 #include "app/view/catalogue_model.h"
 #include "catalogue/catalogue_file.h"
+#include "support/case_name.h"
 #include "support/failing_file_calls.h"
 #include "support/window_fixture.h"
 
@@ -128,8 +131,8 @@ TEST_F(CatalogueCommandsTest, SaveAndOpenRoundTripThroughTheDialog) {
   Find<QPushButton>("BitBtn2")->click();
   EXPECT_EQ(seen_title_, QStringLiteral("Select the catalogue"));
   EXPECT_EQ(seen_mode_, QFileDialog::AcceptOpen);
-  // The name field keeps the last name used.
-  EXPECT_EQ(seen_name_, QStringLiteral("mine.list"));
+  // The name field shows the file last saved, as it was saved.
+  EXPECT_EQ(seen_name_, QStringLiteral("mine.cqm"));
   EXPECT_EQ(Dump(Window().Tree()), before + before);
   EXPECT_EQ(Window().Model().rowCount(), 2);
 
@@ -213,6 +216,120 @@ TEST_F(CatalogueCommandsTest, ProposedNameNeverNamesAFolder) {
   });
   Window().SaveCommand();
   EXPECT_EQ(seen_name_, QStringLiteral("AC_DC"));
+}
+
+struct ProposalCase {
+  std::string name;
+  const char* artist;
+  const char* proposed;
+};
+
+void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.name; }
+
+class ProposedNameTest : public CatalogueCommandsTest,
+                         public ::testing::WithParamInterface<ProposalCase> {};
+
+// Whatever the first artist is called, the save dialog proposes a plain
+// name in the folder of the last catalogue: never a path, never a folder.
+TEST_P(ProposedNameTest, IsAPlainFileNameInTheLastFolder) {
+  AddSample(Window().Tree());
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
+  // A whole path typed the time before.
+  ChooseInDialog(Path("sub/first.cqm"));
+  Window().SaveCommand();
+  ASSERT_TRUE(QFile::exists(Path("sub/first.cqm")));
+
+  Window().NewCommand();
+  const QString artist = QString::fromUtf8(GetParam().artist);
+  Window().Tree().AddNode(nullptr, {artist, {}, {}, {}}, artist.toUtf8());
+  OnModal<QFileDialog>([this](QFileDialog* d) {
+    seen_folder_ = d->directory().absolutePath();
+    seen_name_ = NameField(d)->text();
+    d->reject();
+  });
+  Window().SaveCommand();
+  EXPECT_EQ(seen_name_, QString::fromUtf8(GetParam().proposed));
+  EXPECT_EQ(seen_folder_, QDir(Path("sub")).absolutePath());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Artists, ProposedNameTest,
+    ::testing::Values(ProposalCase{"Plain", "Queen", "Queen"},
+                      ProposalCase{"Empty", "", ""},
+                      ProposalCase{"Dot", ".", ""},
+                      ProposalCase{"DotDot", "..", ""},
+                      ProposalCase{"Slashes", "../AC/DC", ".._AC_DC"},
+                      ProposalCase{"Dots", "...", "..."}),
+    testing::CaseName());
+
+// Keys as the system delivers them: to the open pop-up when there is one.
+void Type(QWidget* field, const QString& text) {
+  for (const QChar c : text) {
+    QWidget* target = QApplication::activePopupWidget();
+    QTest::keyClick(target != nullptr ? target : field, c.toLatin1());
+  }
+}
+void PressEnter(QWidget* field) {
+  QWidget* target = QApplication::activePopupWidget();
+  QTest::keyClick(target != nullptr ? target : field, Qt::Key_Return);
+}
+
+// A visible completion pop-up anywhere in the program.
+bool PopupShown() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowType() == Qt::Popup) return true;
+  }
+  return false;
+}
+
+TEST_F(CatalogueCommandsTest, TypedPathAndEnterLeaveNoCompletionBehind) {
+  AddSample(Window().Tree());
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
+  ASSERT_TRUE(Window().SaveCatalogueFile(Path("sub/mine.cqm")));
+  ASSERT_TRUE(Window().SaveCatalogueFile(Path("sub/minor.cqm")));
+  bool offered = false;
+  OnModal<QFileDialog>([&](QFileDialog* d) {
+    QLineEdit* name = NameField(d);
+    // Completion follows keys typed into the active dialog.
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    name->setFocus();
+    name->clear();
+    Type(name, Path("sub/mi"));
+    // The dialog offers the two names as they are typed.
+    offered = WaitFor(PopupShown, 5000);
+    Type(name, QStringLiteral("ne.cqm"));
+    PressEnter(name);
+  });
+  Window().OpenCommand();
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(Window().Tree().NodeCount(), 6);
+  // Nothing comes up later either, once the dialog's folder model is done.
+  EXPECT_FALSE(WaitFor(PopupShown, 1500));
+
+  // The next click reaches its button: Save opens its dialog.
+  QString title;
+  OnModal<QFileDialog>([&](QFileDialog* d) {
+    title = d->windowTitle();
+    seen_folder_ = d->directory().absolutePath();
+    seen_name_ = NameField(d)->text();
+    d->reject();
+  });
+  QTest::mouseClick(Find<QPushButton>("BitBtn3"), Qt::LeftButton);
+  EXPECT_EQ(title, QStringLiteral("Specify name of the catalogue"));
+  // It starts in the folder of the file just opened.
+  EXPECT_EQ(seen_folder_, QDir(Path("sub")).absolutePath());
+  EXPECT_EQ(seen_name_, QStringLiteral("Artist One"));
+
+  // Open starts there too, with that file's name.
+  OnModal<QFileDialog>([&](QFileDialog* d) {
+    seen_folder_ = d->directory().absolutePath();
+    seen_name_ = NameField(d)->text();
+    d->reject();
+  });
+  Window().OpenCommand();
+  EXPECT_EQ(seen_folder_, QDir(Path("sub")).absolutePath());
+  EXPECT_EQ(seen_name_, QStringLiteral("mine.cqm"));
 }
 
 // A file that cannot be opened as a catalogue, and the message it gives.

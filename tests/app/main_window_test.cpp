@@ -3,21 +3,26 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
 #include "app/encoding_menu.h"
+#include "app/status_line.h"
 #include "app/view/catalogue_model.h"
 #include "catalogue/catalogue_file.h"
 #include "common/code_page.h"
+#include "common/version.h"
 #include "platform/dial_up.h"
+#include "support/caption_room.h"
 #include "support/window_fixture.h"
 
 namespace albumhound::testing {
@@ -27,7 +32,12 @@ using MainWindowTest = WindowTest;
 
 TEST_F(MainWindowTest, StartsWithTheCaptionsOfTheCreateStep) {
   MainWindow& w = Window();
-  EXPECT_EQ(w.windowTitle(), QStringLiteral("Albumhound v.0.87"));
+  // The version is the build's.
+  EXPECT_EQ(w.windowTitle(),
+            QStringLiteral("Albumhound v.") + QString::fromLatin1(kVersion));
+  EXPECT_TRUE(QString::fromLatin1(kVersion).contains(
+      QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]+"))))
+      << kVersion;
   EXPECT_EQ(Find<QRadioButton>("ArtistRadio")->text(), u"Артист");
   EXPECT_EQ(Find<QRadioButton>("AlbumRadio")->text(), u"Альбом");
   EXPECT_TRUE(Find<QRadioButton>("ArtistRadio")->isChecked());
@@ -424,6 +434,134 @@ INSTANTIATE_TEST_SUITE_P(CodePages, CaptionCodePageTest,
                            }
                            return name;
                          });
+
+}  // namespace
+}  // namespace albumhound::testing
+
+namespace albumhound::testing {
+namespace {
+
+// The window's face is Tahoma, which most systems lack; whatever face stands
+// in for it, the captions are not to be cut.
+TEST_F(MainWindowTest, CaptionsFitTheirControls) {
+  MainWindow& w = Window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* header = Find<QHeaderView>("ColumnHeader");
+  const QFontMetrics metrics(header->font());
+  for (int c = 0; c < 4; ++c) {
+    const QString caption = w.Model().headerData(c, Qt::Horizontal).toString();
+    // The section's padding of 2 on either side and its 1-pixel edge.
+    EXPECT_LE(metrics.horizontalAdvance(caption) + 5, header->sectionSize(c))
+        << caption.toStdString();
+  }
+  for (const char* name : {"ArtistRadio", "AlbumRadio"}) {
+    const CaptionRoom fit = RoomOf(Find<QWidget>(name));
+    EXPECT_LE(fit.text, fit.room) << name;
+  }
+  // Both radio buttons are wholly inside their panel.
+  auto* album = Find<QRadioButton>("AlbumRadio");
+  EXPECT_LE(album->geometry().right(), album->parentWidget()->width() - 1);
+}
+
+TEST_F(MainWindowTest, WindowFaceIsCondensedWhenTahomaIsMissing) {
+  const QFont font = Window().font();
+  EXPECT_EQ(font.pixelSize(), 10);
+  if (QFontInfo(font).family() == QStringLiteral("Tahoma")) {
+    EXPECT_NE(font.stretch(), int(QFont::Condensed));
+  } else {
+    EXPECT_EQ(font.stretch(), int(QFont::Condensed));
+    // The controls that take other heights keep the condensed face.
+    EXPECT_EQ(Find<QHeaderView>("ColumnHeader")->font().stretch(),
+              int(QFont::Condensed));
+  }
+}
+
+// A face the system does not have, or none at all, is the application's.
+class TreeFaceTest : public WindowTest,
+                     public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TreeFaceTest, EmptyOrMissingFaceIsTheApplicationsFont) {
+  WriteSettings({"Font=" + QByteArray(GetParam()), "FontSize=13"});
+  MainWindow& w = Window();
+  const QFont font = w.CatalogueView()->font();
+  EXPECT_EQ(QFontInfo(font).family(), QFontInfo(QApplication::font()).family());
+  EXPECT_EQ(font.pixelSize(), 13);
+  // Options "Ok" with the picker left empty stores no face at all.
+  state_.Settings.Font.clear();
+  w.ApplyTreeFont();
+  EXPECT_EQ(QFontInfo(w.CatalogueView()->font()).family(),
+            QFontInfo(QApplication::font()).family());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, TreeFaceTest,
+                         ::testing::Values("", "NoSuchFaceAnywhere", "Tahoma"),
+                         [](const auto& info) {
+                           const std::string name = info.param;
+                           return name.empty() ? std::string("Empty") : name;
+                         });
+
+TEST_F(MainWindowTest, TreeFontHeightZeroIsTheDefaultHeightAtOnce) {
+  WriteSettings({"FontSize=0"});
+  MainWindow& w = Window();
+  const int start_height = w.CatalogueView()->font().pixelSize();
+  EXPECT_EQ(start_height, w.font().pixelSize());
+  state_.Settings.FontSize = 17;
+  w.ApplyTreeFont();
+  EXPECT_EQ(w.CatalogueView()->font().pixelSize(), 17);
+  state_.Settings.FontSize = 0;
+  w.ApplyTreeFont();
+  EXPECT_EQ(w.CatalogueView()->font().pixelSize(), start_height);
+}
+
+TEST_F(MainWindowTest, HeaderRightOfTheLastColumnIsHeaderGrey) {
+  MainWindow& w = Window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* header = Find<QHeaderView>("ColumnHeader");
+  // FitNameColumn leaves 16 pixels after the last section.
+  ASSERT_LT(header->length(), header->width() - 8);
+  const QImage image = header->grab().toImage();
+  const qreal dpr = image.devicePixelRatio();
+  const QPoint spare(int((header->width() - 4) * dpr),
+                     int(header->height() / 2 * dpr));
+  EXPECT_EQ(image.pixelColor(spare), QColor(189, 189, 189));
+}
+
+// The status line cannot grow taller; what does not fit is cut visibly and
+// shown whole as the line's tool tip.
+TEST_F(MainWindowTest, LongStatusIsElidedAndShownWholeInTheToolTip) {
+  MainWindow& w = Window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* label = qobject_cast<StatusLine*>(Find<QLabel>("StatusLabel"));
+  ASSERT_NE(label, nullptr);
+  const QString long_text =
+      QStringLiteral("MusicBrainz is busy, trying again in 5 seconds");
+  w.SetStatusText(long_text);
+  EXPECT_EQ(label->text(), long_text);
+  EXPECT_EQ(label->toolTip(), long_text);
+  const QString shown = label->ShownText();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(long_text.startsWith(shown.chopped(1))) << shown.toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(shown),
+            label->contentsRect().width());
+
+  // Wider, the line takes the room: the whole text is drawn.
+  w.resize(600, 320);
+  QApplication::processEvents();
+  EXPECT_EQ(label->mapTo(&w, QPoint(label->width() - 1, 0)).x(), 600 - 2);
+  EXPECT_EQ(label->ShownText(), long_text);
+  EXPECT_TRUE(label->toolTip().isEmpty());
+
+  // Narrow again, the tip is back; a short text needs none.
+  w.resize(240, 320);
+  QApplication::processEvents();
+  EXPECT_EQ(label->toolTip(), long_text);
+  w.SetStatusText(QStringLiteral("Stopped"));
+  EXPECT_EQ(label->ShownText(), QStringLiteral("Stopped"));
+  EXPECT_TRUE(label->toolTip().isEmpty());
+}
 
 }  // namespace
 }  // namespace albumhound::testing

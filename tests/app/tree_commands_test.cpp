@@ -11,6 +11,7 @@
 #include "app/view/catalogue_model.h"
 #include "app/view/catalogue_view_sync.h"
 #include "app/view/cell_delegate.h"
+#include "support/case_name.h"
 #include "support/window_fixture.h"
 
 namespace albumhound::testing {
@@ -72,6 +73,16 @@ class TreeCommandsTest : public WindowTest {
       names.append(t.GetCell(n, 0));
     }
     return names;
+  }
+  // The node whose name is `name`.
+  CatalogueNode* Node(const QString& name) {
+    CatalogueTree& t = Window().Tree();
+    for (CatalogueNode* n = t.FirstTopLevel(); n != nullptr;
+         n = t.NextInPreOrder(n)) {
+      if (t.GetCell(n, 0) == name) return n;
+    }
+    ADD_FAILURE() << "no node " << name.toStdString();
+    return nullptr;
   }
   void FindName(const QString& text) {
     auto* box = WindowTest::Find<QLineEdit>("FindBox");
@@ -217,14 +228,14 @@ TEST_F(TreeCommandsTest, DeleteTidiesOneLevelUp) {
   // The album went with its only track; the artist stays.
   EXPECT_EQ(Window().Tree().NodeCount(), 6);
   EXPECT_EQ(Window().Tree().ChildCount(apple_), 0);
-  EXPECT_EQ(Window().Tree().Selected(), nullptr);
-  EXPECT_TRUE(View()->selectionModel()->selectedRows().isEmpty());
+  EXPECT_EQ(Window().Tree().Selected(), apple_);
   // The Delete key does the same through the tree's rule.
   Select(track2_);
   View()->setFocus();
   QTest::keyClick(View(), Qt::Key_Delete);
   EXPECT_EQ(Names(earlier_), QStringList{QStringLiteral("Tenth xABCy")});
   // Nothing selected: the key deletes nothing.
+  Select(nullptr);
   QTest::keyClick(View(), Qt::Key_Delete);
   EXPECT_EQ(Window().Tree().NodeCount(), 5);
   // The only album of an artist takes the artist with it.
@@ -297,6 +308,118 @@ TEST_F(TreeCommandsTest, HoldingThePointerOpensTheTreeMenu) {
   QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, row);
   EXPECT_EQ(Window().Tree().Selected(), apple_);
   EXPECT_TRUE(shown);
+  Window().TreeMenu()->close();
+}
+
+}  // namespace
+}  // namespace albumhound::testing
+
+namespace albumhound::testing {
+namespace {
+
+struct NeighbourCase {
+  std::string name;
+  const char* deleted;
+  const char* selected;  // after the delete
+};
+
+void PrintTo(const NeighbourCase& c, std::ostream* os) { *os << c.name; }
+
+class DeleteNeighbourTest
+    : public TreeCommandsTest,
+      public ::testing::WithParamInterface<NeighbourCase> {};
+
+// As the handheld's tree control did: the next sibling, else the parent,
+// else the previous sibling; an album that goes with its last track hands
+// on its own neighbour.
+TEST_P(DeleteNeighbourTest, SelectsTheNeighbourAndShowsItsName) {
+  CatalogueNode* doomed = Node(QString::fromUtf8(GetParam().deleted));
+  Select(doomed);
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_Delete);
+  CatalogueNode* expected = Node(QString::fromUtf8(GetParam().selected));
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(Window().Tree().Selected(), expected);
+  EXPECT_EQ(Status(), QString::fromUtf8(GetParam().selected));
+  const QModelIndex row = Window().Model().IndexOf(expected);
+  const QModelIndexList rows = View()->selectionModel()->selectedRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0], row);
+  EXPECT_EQ(View()->currentIndex().siblingAtColumn(0), row);
+  // Down goes on from there, to the very next row.
+  const QModelIndex below = View()->indexBelow(row);
+  QTest::keyClick(View(), Qt::Key_Down);
+  if (below.isValid()) {
+    EXPECT_EQ(Window().Tree().Selected(), Window().Model().NodeAt(below));
+  } else {
+    EXPECT_EQ(Window().Tree().Selected(), expected);
+  }
+  // And a second Delete has something to delete. (Down past the last row
+  // moved the focus on.)
+  const int count = Window().Tree().NodeCount();
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_Delete);
+  EXPECT_LT(Window().Tree().NodeCount(), count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, DeleteNeighbourTest,
+    ::testing::Values(NeighbourCase{"NextAlbum", "Later", "Earlier"},
+                      NeighbourCase{"LastAlbumToArtist", "Earlier", "Zebra"},
+                      NeighbourCase{"NextTrack", "Tenth xABCy", "Second"},
+                      NeighbourCase{"LastTrackToAlbum", "Second", "Earlier"},
+                      NeighbourCase{"OnlyTrackToArtist", "Seed", "apple"},
+                      NeighbourCase{"NextArtist", "Zebra", "apple"},
+                      NeighbourCase{"LastArtistToPrevious", "apple", "Zebra"}),
+    CaseName());
+
+TEST_F(TreeCommandsTest, DeletingTheLastNodeClearsTheStatusLine) {
+  Select(zebra_);
+  Window().DeleteCommand();
+  ASSERT_EQ(Window().Tree().Selected(), apple_);
+  Window().DeleteCommand();
+  EXPECT_EQ(Window().Tree().NodeCount(), 0);
+  EXPECT_EQ(Window().Tree().Selected(), nullptr);
+  // Not the name of a node that is gone.
+  EXPECT_EQ(Status(), QString());
+}
+
+TEST_F(TreeCommandsTest, ClickOnEmptySpaceKeepsTheSelection) {
+  Select(apple_);
+  const QPoint empty(20, View()->viewport()->height() - 5);
+  ASSERT_FALSE(View()->indexAt(empty).isValid());
+  QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, empty);
+  EXPECT_EQ(Window().Tree().Selected(), apple_);
+  const QModelIndexList rows = View()->selectionModel()->selectedRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(Window().Model().NodeAt(rows[0]), apple_);
+  EXPECT_EQ(Status(), QStringLiteral("apple"));
+  // The commands still act on it.
+  Window().ShowNodeToggle();
+  EXPECT_TRUE(Window().Tree().IsExpanded(apple_));
+  EXPECT_TRUE(Window().CheckTreeMenu());
+}
+
+TEST_F(TreeCommandsTest, RightClickOffTheRowsShowsNoMenu) {
+  Select(apple_);
+  auto right_click = [&](QPoint at) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                            View()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(View()->viewport(), &event);
+    QApplication::processEvents();
+    const bool shown = Window().TreeMenu()->isVisible();
+    Window().TreeMenu()->close();
+    return shown;
+  };
+  EXPECT_FALSE(right_click(QPoint(20, View()->viewport()->height() - 5)));
+  EXPECT_TRUE(right_click(RowRect(apple_).center()));
+  // The keyboard's menu key has no pointer position: it is the selection's.
+  const QPoint off_rows(20, View()->viewport()->height() - 5);
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, off_rows,
+                        View()->viewport()->mapToGlobal(off_rows));
+  QApplication::sendEvent(View()->viewport(), &key);
+  QApplication::processEvents();
+  EXPECT_TRUE(Window().TreeMenu()->isVisible());
   Window().TreeMenu()->close();
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "common/code_page.h"
+#include "common/version.h"
 #include "dialogs/dialog_test_support.h"
 #include "support/qt_printers.h"
 
@@ -42,9 +43,12 @@ TEST_F(InfoFormTest, TitleIsThreeCentredLines) {
   EXPECT_EQ(form.windowTitle(), "InfoForm");
   auto* title = Child<QLabel>(&form, "Title");
   ASSERT_NE(title, nullptr);
+  // The version is the build's.
+  const QString version = " v." + QString::fromLatin1(kVersion);
   EXPECT_EQ(title->text().split('\n'),
-            QStringList({"Albumhound", "Program", " v.0.87"}));
-  EXPECT_EQ(AboutTitleLines().join("\r\n"), "Albumhound\r\nProgram\r\n v.0.87");
+            QStringList({"Albumhound", "Program", version}));
+  EXPECT_EQ(AboutTitleLines().join("\r\n"),
+            "Albumhound\r\nProgram\r\n" + version);
   EXPECT_TRUE(title->alignment() & Qt::AlignHCenter);
   EXPECT_EQ(title->font().pixelSize(), 16);
   EXPECT_EQ(title->geometry(), QRect(99, 6, 128, 102));
@@ -77,7 +81,12 @@ TEST_F(InfoFormTest, DescriptionNamesTheSearchHostTwice) {
   EXPECT_EQ(description->text(), AboutDescription(kHost));
   EXPECT_TRUE(description->alignment() & Qt::AlignHCenter);
   EXPECT_TRUE(description->wordWrap());
-  EXPECT_EQ(description->geometry(), QRect(3, 123, 224, 142));
+  // The paragraph's box, less the room the sources line takes below it.
+  const QRect box = description->geometry();
+  EXPECT_EQ(box.topLeft(), QPoint(3, 123));
+  EXPECT_EQ(box.width(), 224);
+  EXPECT_LE(box.height(), 142);
+  EXPECT_LE(description->heightForWidth(224), box.height());
 }
 
 TEST_F(InfoFormTest, SourcesLineNamesBothSourcesAndTheLicence) {
@@ -99,6 +108,9 @@ TEST_F(InfoFormTest, SourcesLineNamesBothSourcesAndTheLicence) {
   EXPECT_GT(sources->geometry().top(), description->geometry().bottom());
   EXPECT_TRUE(sources->parentWidget()->rect().contains(sources->geometry()));
   EXPECT_LE(sources->heightForWidth(sources->width()), sources->height());
+  // Both within the box the description had, in a form of its old height.
+  EXPECT_LE(sources->geometry().bottom(), 123 + 142 - 1);
+  EXPECT_EQ(form.height(), 314);
   // The original paragraph stays as it is.
   EXPECT_FALSE(description->text().contains("MusicBrainz"));
 }

@@ -15,6 +15,7 @@
 
 #include "common/code_page.h"
 #include "dialogs/dialog_test_support.h"
+#include "support/caption_room.h"
 #include "support/case_name.h"
 #include "support/qt_printers.h"
 
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"Ok", "Ok", {155, 2, 64, 20}},
         PlaceCase{"AlbumsLabel", "Albums", {179, 37, 40, 14}, true},
         PlaceCase{"Filtration", "Filtration", {11, 32, 64, 22}},
-        PlaceCase{"NoMore", "NoMore", {75, 32, 57, 22}},
+        PlaceCase{"NoMore", "NoMore", {75, 32, 64, 22}},
         PlaceCase{"DefaultConnection", "DefaultConnection", {11, 51, 152, 22}},
         PlaceCase{"AlbumLimit", "AlbumLimit", {139, 34, 32, 18}},
         PlaceCase{"ProxyGroup", "ProxyGroup", {11, 72, 208, 160}},
@@ -183,6 +184,27 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"SourceLabel", "Source:", {11, 239, 60, 15}, true},
         PlaceCase{"Source", "Source", {91, 236, 128, 22}}),
     testing::CaseName());
+
+// The dialog's face is Tahoma, which most systems lack; whatever face stands
+// in for it, no caption is cut.
+TEST_F(OptionFormTest, CaptionsFitTheirControls) {
+  Open(Settings());
+  int measured = 0;
+  for (QWidget* control : form_->findChildren<QWidget*>()) {
+    if (!qobject_cast<QAbstractButton*>(control) &&
+        !qobject_cast<QLabel*>(control)) {
+      continue;
+    }
+    const testing::CaptionRoom fit = testing::RoomOf(control);
+    EXPECT_LE(fit.text, fit.room)
+        << control->metaObject()->className() << " "
+        << control->property("text").toString().toStdString();
+    ++measured;
+  }
+  // Filtration, No more, Default Connection Setting, Bold, Ok, Cancel and
+  // the seven labels.
+  EXPECT_EQ(measured, 13);
+}
 
 TEST_F(OptionFormTest, PanelsHaveTheirColoursAndTheGroupHoldsTheProxyRows) {
   Open(Settings());
