@@ -10,8 +10,8 @@
 namespace albumhound::testing {
 
 // Puts the fake nmcli of tests/data first on PATH for the life of the object
-// and reads back what it was called with. Each object starts with an empty
-// connection list, exit code 0 and no delay.
+// and reads back what it was called with. Each object starts with empty
+// connection lists (none active), exit code 0 and no delay.
 class FakeNmcli {
  public:
   FakeNmcli();
@@ -21,9 +21,17 @@ class FakeNmcli {
 
   // What "nmcli -t -f NAME connection show" prints.
   void SetListing(const QByteArray& output);
+  // What "nmcli -t -f NAME connection show --active" prints.
+  void SetActive(const QByteArray& output);
+  // The exit code of every call; SetUpExitCode overrides it for "up".
   void SetExitCode(int code);
+  void SetUpExitCode(int code);
+  // "connection up" then dies of a signal.
+  void CrashUp();
   // Every call then waits until Release() (or 20 s have passed).
   void HoldUntilReleased();
+  // The same for "connection up" only.
+  void HoldUpUntilReleased();
   void Release();
   // No nmcli anywhere on PATH.
   void MakeMissing();
