@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -245,28 +244,13 @@ TEST_F(CommFormTest, SlowDialKeepsTheWindowsAliveAndCountsOnlyAfterIt) {
   EXPECT_LT(waited.elapsed(), 15000);
 }
 
-// Runs `act` once nmcli has been asked to bring `entry` up.
-void WhenDialling(const testing::FakeNmcli& nmcli, const QString& entry,
-                  std::function<void()> act) {
-  auto* timer = new QTimer;
-  auto deadline = std::make_shared<QDeadlineTimer>(10000);
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [=, &nmcli] {
-    if (!nmcli.Calls().contains(Up(entry)) && !deadline->hasExpired()) return;
-    timer->stop();
-    timer->deleteLater();
-    act();
-  });
-  timer->start();
-}
-
 TEST_F(CommFormTest, QuittingDuringTheWaitIsCancel) {
   auto form = MakeForm();
   nmcli_.HoldUpUntilReleased();
   QTimer::singleShot(0, [&] {
     // exit(), not quit(): quit() closes the windows first, which is a
     // Cancel of the dialog.
-    WhenDialling(nmcli_, "Office", [] { QCoreApplication::exit(0); });
+    nmcli_.WhenCalled(Up("Office"), [] { QCoreApplication::exit(0); });
     Click(form.get(), "Ok");
   });
   // One quit only, and none left over to end the waits of later tests.
@@ -301,7 +285,7 @@ TEST_P(CommFormCancelTest, DuringTheWaitEndsItAndTheDial) {
       [this](QWidget*, const QString& text) { messages_.append(text); });
   nmcli_.HoldUpUntilReleased();
   testing::WhenModal([&](QWidget* modal) {
-    WhenDialling(nmcli_, "Office", [&] { GetParam().cancel(form); });
+    nmcli_.WhenCalled(Up("Office"), [&] { GetParam().cancel(form); });
     Click(modal, "Ok");
   });
   QElapsedTimer waited;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
+#include <QTimer>
 
 namespace albumhound::testing {
 namespace {
@@ -102,6 +103,19 @@ QList<QStringList> FakeNmcli::WaitForCalls(int count, int timeout_ms) const {
     calls = Calls();
   }
   return calls;
+}
+
+void FakeNmcli::WhenCalled(const QStringList& arguments,
+                           std::function<void()> act, int timeout_ms) {
+  auto* timer = new QTimer(scope_.get());
+  auto deadline = std::make_shared<QDeadlineTimer>(timeout_ms);
+  QObject::connect(timer, &QTimer::timeout, [=, this] {
+    if (!Calls().contains(arguments) && !deadline->hasExpired()) return;
+    timer->stop();
+    timer->deleteLater();
+    act();
+  });
+  timer->start(10);
 }
 
 }  // namespace albumhound::testing

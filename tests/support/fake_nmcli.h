@@ -3,9 +3,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 
 namespace albumhound::testing {
 
@@ -41,9 +44,15 @@ class FakeNmcli {
   // Waits (processing events) until at least `count` calls were logged or
   // `timeout_ms` have passed; returns Calls().
   QList<QStringList> WaitForCalls(int count, int timeout_ms = 10000) const;
+  // Returns at once; `act` runs from the event loop once a call with
+  // `arguments` has been logged, or after `timeout_ms` all the same, so that
+  // a test never hangs on it. Never after this object has gone.
+  void WhenCalled(const QStringList& arguments, std::function<void()> act,
+                  int timeout_ms = 10000);
 
  private:
   QTemporaryDir dir_;
+  std::unique_ptr<QObject> scope_ = std::make_unique<QObject>();
   QByteArray old_path_;
 };
 
