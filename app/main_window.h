@@ -82,7 +82,7 @@ class MainWindow : public QWidget, public SearchWindow {
 
   // Commands.
   void SearchCommand();
-  // Only sets StopRequested.
+  // Sets StopRequested and closes a connection dialog the search opened.
   void StopCommand();
   // A fresh options dialog over the window; "Ok" applies the tree font at
   // once.

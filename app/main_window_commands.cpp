@@ -54,6 +54,9 @@ class DialUpRecorder : public ConnectionDialog {
     state_.DialUpStarted = dialog_ != nullptr && dialog_->Run();
     return state_.DialUpStarted;
   }
+  void Cancel() override {
+    if (dialog_ != nullptr) dialog_->Cancel();
+  }
 
  private:
   AppState& state_;
@@ -169,7 +172,11 @@ void MainWindow::SearchCommand() {
   if (close_pending_) close();
 }
 
-void MainWindow::StopCommand() { state_.StopRequested.store(true); }
+void MainWindow::StopCommand() {
+  state_.StopRequested.store(true);
+  // A connection dialog the search has open goes as well, dial and all.
+  if (searching_ && connection_dialog_ != nullptr) connection_dialog_->Cancel();
+}
 
 void MainWindow::OptionsCommand() {
   ShowOptionForm(
@@ -386,7 +393,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   if (searching_) {
     // The search runs inside a command further up this thread's stack; it
     // must end before the window goes. The close follows when it has.
-    state_.StopRequested.store(true);
+    StopCommand();
     close_pending_ = true;
     event->ignore();
     return;

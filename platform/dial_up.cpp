@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+#include "platform/phone_book.h"
+
 namespace albumhound {
 namespace {
 
@@ -12,14 +14,15 @@ QStringList ConnectionArguments(const char* command, const QString& entry) {
           QStringLiteral("id"), entry};
 }
 
-// A dial still running goes on by itself, as the device's dial-up program
-// would; its process object goes once it has ended.
-void LetGo(std::unique_ptr<QProcess> process) {
-  if (process == nullptr) return;
-  if (process->state() == QProcess::NotRunning) return;
-  QProcess* running = process.release();
-  QObject::connect(running, &QProcess::finished, running,
-                   &QObject::deleteLater);
+// The exit code of a finished step; a crash is a failure.
+int ExitCodeOf(const QProcess& process) {
+  if (process.exitStatus() == QProcess::CrashExit) return 1;
+  return process.exitCode();
+}
+
+// A process object may not be deleted from inside its own signal.
+void Dispose(std::unique_ptr<QProcess> process) {
+  if (process != nullptr) process.release()->deleteLater();
 }
 
 }  // namespace
@@ -38,10 +41,7 @@ std::optional<QString> DialUpEntry(const QString& parameters) {
 
 NmcliDialUp::NmcliDialUp() = default;
 
-NmcliDialUp::~NmcliDialUp() {
-  if (process_ != nullptr) process_->disconnect(this);
-  LetGo(std::move(process_));
-}
+NmcliDialUp::~NmcliDialUp() { Abandon(); }
 
 bool NmcliDialUp::Start(const QString& program, const QString& parameters,
                         const QString& folder) {
@@ -53,24 +53,70 @@ bool NmcliDialUp::Start(const QString& program, const QString& parameters,
   const std::optional<QString> entry = DialUpEntry(parameters);
   if (!entry.has_value()) return false;
 
-  if (process_ != nullptr) process_->disconnect(this);
-  LetGo(std::move(process_));
-  auto process = std::make_unique<QProcess>();
-  process->setProcessChannelMode(QProcess::ForwardedChannels);
-  process->setStandardInputFile(QProcess::nullDevice());
-  process->start(Nmcli(), ConnectionArguments("up", *entry));
-  if (!process->waitForStarted()) return false;
-  process_ = std::move(process);
-  connect(process_.get(), &QProcess::finished, this, &DialUp::Ended);
-  if (!started_.contains(*entry)) started_.append(*entry);
+  Abandon();
+  entry_ = *entry;
+  // A connection that is up already is the user's: asked first, so that it
+  // is neither dialled again nor ever taken down by this program.
+  if (!RunStep({QStringLiteral("-t"), QStringLiteral("-f"),
+                QStringLiteral("NAME"), QStringLiteral("connection"),
+                QStringLiteral("show"), QStringLiteral("--active")},
+               /*read_output=*/true, &NmcliDialUp::ActiveListed)) {
+    exit_code_ = 0;
+    return false;
+  }
   return true;
 }
 
-int NmcliDialUp::ExitCode() const {
-  if (process_ == nullptr) return 0;
-  if (process_->state() != QProcess::NotRunning) return kStillActive;
-  if (process_->exitStatus() == QProcess::CrashExit) return 1;
-  return process_->exitCode();
+bool NmcliDialUp::RunStep(const QStringList& arguments, bool read_output,
+                          void (NmcliDialUp::*done)()) {
+  auto process = std::make_unique<QProcess>();
+  process->setProcessChannelMode(read_output ? QProcess::ForwardedErrorChannel
+                                             : QProcess::ForwardedChannels);
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->start(Nmcli(), arguments);
+  if (!process->waitForStarted()) return false;
+  process_ = std::move(process);
+  exit_code_ = kStillActive;
+  connect(process_.get(), &QProcess::finished, this, done);
+  return true;
+}
+
+void NmcliDialUp::ActiveListed() {
+  const int listed = ExitCodeOf(*process_);
+  const QStringList active = ParseTerseNames(process_->readAllStandardOutput());
+  Dispose(std::move(process_));
+  if (listed != 0) return Finish(listed);
+  if (active.contains(entry_)) return Finish(0);
+  if (!RunStep(ConnectionArguments("up", entry_), /*read_output=*/false,
+               &NmcliDialUp::UpEnded)) {
+    Finish(1);
+  }
+}
+
+void NmcliDialUp::UpEnded() {
+  const int code = ExitCodeOf(*process_);
+  Dispose(std::move(process_));
+  if (code == 0 && !started_.contains(entry_)) started_.append(entry_);
+  Finish(code);
+}
+
+void NmcliDialUp::Finish(int exit_code) {
+  exit_code_ = exit_code;
+  emit Ended();
+}
+
+int NmcliDialUp::ExitCode() const { return exit_code_; }
+
+void NmcliDialUp::Abandon() {
+  if (process_ == nullptr) return;
+  // Killed rather than left running: a `up` let go might still succeed
+  // unseen. NetworkManager may finish what it was already asked; that
+  // connection is then not this program's to take down.
+  process_->disconnect(this);
+  process_->kill();
+  process_->waitForFinished(1000);
+  process_.reset();
+  exit_code_ = 1;
 }
 
 void NmcliDialUp::HangUp() {

@@ -94,11 +94,20 @@ SearchEnd RunSearch(SearchWindow& window, PageFetcher& fetcher,
   run.Page = fetcher.FetchPage(first_url);
 
   if (run.Page.size() < kMinPageLength) {
+    // A download cut short by Stop says nothing about the connection.
+    if (stop.load()) {
+      ShowFinal(window, QStringLiteral("Stopped"));
+      return SearchEnd::kStopped;
+    }
     // The dialog reports DialUpStarted; it starts out false for every dialog.
     const bool dial_up_started = dialog.Run();
     if (dial_up_started) {
       run.Page = fetcher.FetchPage(first_url);
       run.Retried = run.Page.size() >= kMinPageLength;
+    }
+    if (dial_up_started && !run.Retried && stop.load()) {
+      ShowFinal(window, QStringLiteral("Stopped"));
+      return SearchEnd::kStopped;
     }
     if (!dial_up_started || !run.Retried) {
       ShowFinal(window, QStringLiteral("Check Internet Connection"));

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <algorithm>
+#include <functional>
 
 #include "support/case_name.h"
 #include "support/fake_nmcli.h"
@@ -64,6 +65,17 @@ TEST_P(DialUpEntryRoundTrip, ComesBackFromTheParameters) {
 INSTANTIATE_TEST_SUITE_P(Names, DialUpEntryRoundTrip,
                          ::testing::ValuesIn(kEntries), testing::CaseName());
 
+const QStringList kActive = {"-t",         "-f",   "NAME",
+                             "connection", "show", "--active"};
+
+QStringList Up(const QString& entry) {
+  return {"connection", "up", "id", entry};
+}
+
+QStringList Down(const QString& entry) {
+  return {"connection", "down", "id", entry};
+}
+
 bool WaitForEnd(const DialUp& dial_up) {
   QDeadlineTimer deadline(10000);
   while (dial_up.ExitCode() == kStillActive && !deadline.hasExpired()) {
@@ -80,8 +92,8 @@ TEST_P(NmcliDialUpEntryTest, BringsTheEntryUpAsOneArgument) {
   ASSERT_TRUE(
       dial_up.Start(kProgram, DialUpParameters(GetParam().entry), kFolder));
   ASSERT_TRUE(WaitForEnd(dial_up));
-  EXPECT_EQ(nmcli.Calls(),
-            QList<QStringList>({{"connection", "up", "id", GetParam().entry}}));
+  EXPECT_EQ(dial_up.ExitCode(), 0);
+  EXPECT_EQ(nmcli.Calls(), QList<QStringList>({kActive, Up(GetParam().entry)}));
   EXPECT_EQ(dial_up.StartedEntries(), QStringList({GetParam().entry}));
 }
 
@@ -90,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(Names, NmcliDialUpEntryTest,
 
 TEST(NmcliDialUpTest, ExitCodeIsStillActiveUntilTheDialEnds) {
   testing::FakeNmcli nmcli;
-  nmcli.SetExitCode(4);
-  nmcli.HoldUntilReleased();
+  nmcli.SetUpExitCode(4);
+  nmcli.HoldUpUntilReleased();
   NmcliDialUp dial_up;
   EXPECT_EQ(dial_up.ExitCode(), 0);
   int ended = 0;
   QObject::connect(&dial_up, &DialUp::Ended, [&ended] { ++ended; });
   ASSERT_TRUE(dial_up.Start(kProgram, DialUpParameters("Office"), kFolder));
-  ASSERT_EQ(nmcli.WaitForCalls(1).size(), 1);
+  ASSERT_EQ(nmcli.WaitForCalls(2).size(), 2);
   QCoreApplication::processEvents();
   EXPECT_EQ(dial_up.ExitCode(), kStillActive);
   EXPECT_EQ(ended, 0);
@@ -153,18 +165,16 @@ TEST(NmcliDialUpTest, HangUpEndsEachStartedEntryOnce) {
   dial_up.HangUp();
   EXPECT_TRUE(dial_up.StartedEntries().isEmpty());
 
-  QList<QStringList> calls = nmcli.WaitForCalls(5);
-  ASSERT_EQ(calls.size(), 5);
+  QList<QStringList> calls = nmcli.WaitForCalls(8);
+  ASSERT_EQ(calls.size(), 8);
   // The hang-ups run side by side, so their order is free.
-  QList<QStringList> downs = calls.mid(3);
+  QList<QStringList> downs = calls.mid(6);
   std::sort(downs.begin(), downs.end());
-  EXPECT_EQ(downs,
-            QList<QStringList>({{"connection", "down", "id", "Home $1"},
-                                {"connection", "down", "id", "Office"}}));
+  EXPECT_EQ(downs, QList<QStringList>({Down("Home $1"), Down("Office")}));
 
   // Forgotten after the hang-up: a second one runs nothing more.
   dial_up.HangUp();
-  EXPECT_EQ(nmcli.WaitForCalls(6, 500).size(), 5);
+  EXPECT_EQ(nmcli.WaitForCalls(9, 500).size(), 8);
 }
 
 TEST(NmcliDialUpTest, HangUpWithoutADialRunsNothing) {
@@ -173,6 +183,99 @@ TEST(NmcliDialUpTest, HangUpWithoutADialRunsNothing) {
   EXPECT_FALSE(dial_up.Start("\\Windows\\other.exe", "-e\"x\"", kFolder));
   dial_up.HangUp();
   EXPECT_TRUE(nmcli.WaitForCalls(1, 500).isEmpty());
+}
+
+struct ActiveCase {
+  std::string name;
+  QByteArray active;  // what nmcli lists as active
+  QString entry;
+  bool already_up;
+};
+
+void PrintTo(const ActiveCase& c, std::ostream* os) { *os << c.name; }
+
+class NmcliDialUpActiveTest : public ::testing::TestWithParam<ActiveCase> {};
+
+// A connection that is up already is the user's own: it is neither brought
+// up again nor taken down at the end, and counts as a dial that worked.
+TEST_P(NmcliDialUpActiveTest, AnActiveConnectionIsLeftToTheUser) {
+  const ActiveCase& c = GetParam();
+  testing::FakeNmcli nmcli;
+  nmcli.SetActive(c.active);
+  NmcliDialUp dial_up;
+  ASSERT_TRUE(dial_up.Start(kProgram, DialUpParameters(c.entry), kFolder));
+  ASSERT_TRUE(WaitForEnd(dial_up));
+  EXPECT_EQ(dial_up.ExitCode(), 0);
+  if (c.already_up) {
+    EXPECT_EQ(nmcli.Calls(), QList<QStringList>({kActive}));
+    EXPECT_TRUE(dial_up.StartedEntries().isEmpty());
+  } else {
+    EXPECT_EQ(nmcli.Calls(), QList<QStringList>({kActive, Up(c.entry)}));
+    EXPECT_EQ(dial_up.StartedEntries(), QStringList({c.entry}));
+  }
+  dial_up.HangUp();
+  const QList<QStringList> calls = nmcli.WaitForCalls(3, 500);
+  EXPECT_EQ(calls.contains(Down(c.entry)), !c.already_up);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, NmcliDialUpActiveTest,
+    ::testing::Values(
+        ActiveCase{"OnlyOne", "Office\n", "Office", true},
+        ActiveCase{"AmongOthers", "Wired\nOffice\nVPN\n", "Office", true},
+        ActiveCase{"LastLineUnended", "Wired\nOffice", "Office", true},
+        ActiveCase{"Escaped", "VPN\\: \\\\work\n", "VPN: \\work", true},
+        ActiveCase{"NoneActive", "", "Office", false},
+        ActiveCase{"OthersActive", "Wired\nOffice 2\n", "Office", false},
+        ActiveCase{"OtherCase", "office\n", "Office", false},
+        ActiveCase{"EscapeNotTakenLiterally", "VPN\\: work\n", "VPN\\: work",
+                   false}),
+    testing::CaseName());
+
+struct FailedUpCase {
+  std::string name;
+  std::function<void(testing::FakeNmcli&)> fail;
+};
+
+void PrintTo(const FailedUpCase& c, std::ostream* os) { *os << c.name; }
+
+class NmcliDialUpFailureTest : public ::testing::TestWithParam<FailedUpCase> {};
+
+// A dial that did not work brought nothing up, so nothing is to go down.
+TEST_P(NmcliDialUpFailureTest, IsNotRecordedAndReadsAsFailed) {
+  testing::FakeNmcli nmcli;
+  GetParam().fail(nmcli);
+  NmcliDialUp dial_up;
+  ASSERT_TRUE(dial_up.Start(kProgram, DialUpParameters("Office"), kFolder));
+  ASSERT_TRUE(WaitForEnd(dial_up));
+  EXPECT_NE(dial_up.ExitCode(), 0);
+  EXPECT_TRUE(dial_up.StartedEntries().isEmpty());
+  dial_up.HangUp();
+  for (const QStringList& call : nmcli.WaitForCalls(3, 500)) {
+    EXPECT_NE(call, Down("Office"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, NmcliDialUpFailureTest,
+    ::testing::Values(
+        FailedUpCase{"UpExitsFour",
+                     [](testing::FakeNmcli& n) { n.SetUpExitCode(4); }},
+        FailedUpCase{"UpCrashes", [](testing::FakeNmcli& n) { n.CrashUp(); }},
+        // Without the list nobody knows whether the connection is the
+        // user's; NetworkManager that cannot list cannot dial either.
+        FailedUpCase{"ActiveListFails",
+                     [](testing::FakeNmcli& n) { n.SetExitCode(8); }}),
+    testing::CaseName());
+
+TEST(NmcliDialUpTest, FailedListRunsNoUp) {
+  testing::FakeNmcli nmcli;
+  nmcli.SetExitCode(8);
+  NmcliDialUp dial_up;
+  ASSERT_TRUE(dial_up.Start(kProgram, DialUpParameters("Office"), kFolder));
+  ASSERT_TRUE(WaitForEnd(dial_up));
+  EXPECT_EQ(dial_up.ExitCode(), 8);
+  EXPECT_EQ(nmcli.WaitForCalls(2, 500), QList<QStringList>({kActive}));
 }
 
 }  // namespace

@@ -453,6 +453,34 @@ TEST_F(MusicBrainzSearchTest, NoAnswerOffersTheDialogOnce) {
   EXPECT_EQ(TreeText(window.tree), QStringList{u"Pink: P"_s});
 }
 
+// A request cut short by Stop is no missing connection, also not the one
+// that follows the dialog.
+TEST_F(MusicBrainzSearchTest, StopBeforeTheFirstAnswerEndsWithoutTheDialog) {
+  service.artists = {{u"Pink"_s, 100, {Release(u"P"_s, {1000})}}};
+  PlantOldCatalogue();
+  dialog.started = true;
+  int stopped_at = 1;
+  service.hook = [&](int n, const QByteArray&) -> std::optional<HttpReply> {
+    if (n > stopped_at) return std::nullopt;
+    if (n == stopped_at) stop.store(true);
+    return HttpReply{};
+  };
+  EXPECT_EQ(Run(), SearchEnd::kStopped);
+  EXPECT_EQ(dialog.runs, 0);
+  EXPECT_EQ(service.urls.size(), 1);
+  EXPECT_EQ(window.status, u"Stopped"_s);
+
+  stopped_at = 2;
+  service.urls.clear();
+  EXPECT_EQ(Run(), SearchEnd::kStopped);
+  EXPECT_EQ(dialog.runs, 1);
+  EXPECT_EQ(service.urls.size(), 2);
+  EXPECT_EQ(window.status, u"Stopped"_s);
+  EXPECT_EQ(TreeText(window.tree), QStringList{u"Old: Kept"_s});
+  EXPECT_FALSE(window.stop_visible);
+  EXPECT_FALSE(window.wait_cursor);
+}
+
 TEST_F(MusicBrainzSearchTest, BusyServiceIsWaitedForAsItAsks) {
   service.artists = {{u"Pink"_s, 100, {Release(u"P"_s, {1000})}}};
   service.hook = [](int n, const QByteArray&) -> std::optional<HttpReply> {

@@ -651,6 +651,48 @@ INSTANTIATE_TEST_SUITE_P(
                                u"Check Internet Connection"_s}),
     testing::CaseName());
 
+// A stopped download is no missing connection: Stop before the first page
+// arrives ends the run as stopped, without the dialog.
+struct StoppedFetchCase {
+  const char* name;
+  int stopped_fetch;  // the fetch during which Stop is pressed
+  QByteArray served;  // what every fetch returns
+  int dialog_runs;
+  QList<int> pages_fetched;
+};
+
+void PrintTo(const StoppedFetchCase& c, std::ostream* os) { *os << c.name; }
+
+class StoppedFetchTest
+    : public SearchDriverTest,
+      public ::testing::WithParamInterface<StoppedFetchCase> {};
+
+TEST_P(StoppedFetchTest, EndsWithStopped) {
+  const StoppedFetchCase& c = GetParam();
+  dialog.dial_up_started = true;
+  AddOldAlbum();
+  int fetches = 0;
+  fetcher.serve = [&](int) {
+    if (++fetches == c.stopped_fetch) stop = true;
+    return c.served;
+  };
+
+  EXPECT_EQ(Run(), SearchEnd::kStopped);
+
+  EXPECT_EQ(dialog.runs, c.dialog_runs);
+  EXPECT_EQ(fetcher.Pages(), c.pages_fetched);
+  EXPECT_EQ(window.status, u"Stopped"_s);
+  EXPECT_EQ(AlbumTitles(window.tree), QStringList{u"Old Album"_s});
+  ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stop, StoppedFetchTest,
+    ::testing::Values(StoppedFetchCase{"NothingArrived", 1, "", 0, {1}},
+                      StoppedFetchCase{"TwoBytesArrived", 1, "ab", 0, {1}},
+                      StoppedFetchCase{"DuringTheRetry", 2, "", 1, {1, 1}}),
+    testing::CaseName());
+
 // ---------------------------------------------------------------------------
 // Words and history.
 

@@ -58,8 +58,20 @@ CommForm::CommForm(PhoneBook& phone_book, DialUp& dial_up, QWidget* parent,
 
 bool CommForm::Run() {
   dial_up_started_ = false;
+  running_ = true;
   exec();
+  running_ = false;
   return dial_up_started_;
+}
+
+void CommForm::Cancel() {
+  if (running_ || dialling_) reject();
+}
+
+void CommForm::reject() {
+  // Also ends a wait further up the stack; that one then returns.
+  cancel_.Cancel();
+  QDialog::reject();
 }
 
 void CommForm::Dial() {
@@ -72,10 +84,15 @@ void CommForm::Dial() {
   } else if (entries_->count() > 0) {
     entry = entries_->item(0)->text();
   }
-  RunAndWait(dial_up_, QString::fromUtf16(kDialUpProgram),
-             DialUpParameters(entry), this, tell_);
-  dial_up_started_ = true;
+  cancel_.Reset();
+  const WaitEnd end =
+      RunAndWait(dial_up_, QString::fromUtf16(kDialUpProgram),
+                 DialUpParameters(entry), this, tell_, &cancel_);
   dialling_ = false;
+  // A cancel while the outcome was being told still means no retry; the
+  // dialog has closed already then.
+  if (cancel_.IsCancelled()) return;
+  dial_up_started_ = end == WaitEnd::kEnded;
   accept();
 }
 
@@ -89,8 +106,14 @@ CommFormOpener::CommFormOpener(PhoneBook& phone_book, DialUp& dial_up,
 bool CommFormOpener::Run() {
   dial_up_started_ = false;
   CommForm form(phone_book_, dial_up_, parent_, tell_);
+  open_ = &form;
   dial_up_started_ = form.Run();
+  open_ = nullptr;
   return dial_up_started_;
+}
+
+void CommFormOpener::Cancel() {
+  if (open_ != nullptr) open_->Cancel();
 }
 
 }  // namespace albumhound

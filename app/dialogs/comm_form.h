@@ -15,9 +15,10 @@ namespace albumhound {
 // The connection dialog: the phone book's entries, unsorted, none picked.
 // "Ok" dials the entry picked last (the first one when none was picked, an
 // empty name when there are none) through the dial-up program, waits for it
-// while the event loop runs, tells the outcome and only then counts the
-// dial-up as started, also when it could not be started. "Cancel" or
-// closing the window leaves it not started.
+// while the event loop runs, tells the outcome and closes; the dial-up
+// counts as started only when the dial worked. "Cancel", Esc, closing the
+// window or Cancel() leave it not started, also during the wait, which they
+// end at once, abandoning the dial.
 class CommForm : public QDialog, public ConnectionDialog {
   Q_OBJECT
 
@@ -27,7 +28,11 @@ class CommForm : public QDialog, public ConnectionDialog {
 
   // Shows the dialog modally; returns DialUpStarted.
   bool Run() override;
+  // Closes the dialog of a Run() in progress as "Cancel" does.
+  void Cancel() override;
   bool DialUpStarted() const { return dial_up_started_; }
+
+  void reject() override;
 
  private:
   void Dial();
@@ -35,8 +40,10 @@ class CommForm : public QDialog, public ConnectionDialog {
   DialUp& dial_up_;
   MessageFunction tell_;
   QListWidget* entries_;
+  WaitCancel cancel_;
   bool dial_up_started_ = false;
   bool dialling_ = false;
+  bool running_ = false;
 };
 
 // What the search driver is handed: every Run() builds a fresh CommForm over
@@ -47,6 +54,7 @@ class CommFormOpener final : public ConnectionDialog {
                  MessageFunction tell = ShowMessage);
 
   bool Run() override;
+  void Cancel() override;
   // DialUpStarted of the last Run(): false before any.
   bool DialUpStarted() const { return dial_up_started_; }
 
@@ -55,6 +63,7 @@ class CommFormOpener final : public ConnectionDialog {
   DialUp& dial_up_;
   QWidget* parent_;
   MessageFunction tell_;
+  CommForm* open_ = nullptr;
   bool dial_up_started_ = false;
 };
 

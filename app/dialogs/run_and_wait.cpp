@@ -19,9 +19,14 @@ void ShowMessage(QWidget* parent, const QString& text) {
 
 WaitEnd RunAndWait(DialUp& dial_up, const QString& program,
                    const QString& parameters, QWidget* parent,
-                   const MessageFunction& tell) {
+                   const MessageFunction& tell, WaitCancel* cancel) {
+  const QString error = QStringLiteral("Error starting Connection");
+  const auto cancelled = [cancel] {
+    return cancel != nullptr && cancel->IsCancelled();
+  };
+  if (cancelled()) return WaitEnd::kCancelled;
   if (!dial_up.Start(program, parameters, QString::fromUtf16(kDialUpFolder))) {
-    tell(parent, QStringLiteral("Error starting Connection"));
+    tell(parent, error);
     return WaitEnd::kNotStarted;
   }
 
@@ -32,13 +37,16 @@ WaitEnd RunAndWait(DialUp& dial_up, const QString& program,
     loop.quit();
   };
   QObject::connect(&dial_up, &DialUp::Ended, &loop, wake);
+  if (cancel != nullptr) {
+    QObject::connect(cancel, &WaitCancel::Cancelled, &loop, wake);
+  }
   QTimer poll;
   poll.setInterval(kExitCodePollMs);
   QObject::connect(&poll, &QTimer::timeout, &loop, wake);
   poll.start();
 
   WaitEnd end = WaitEnd::kEnded;
-  while (dial_up.ExitCode() == kStillActive) {
+  while (!cancelled() && dial_up.ExitCode() == kStillActive) {
     woken = false;
     loop.exec();
     // Only a quitting application ends the loop without our waking it.
@@ -48,9 +56,18 @@ WaitEnd RunAndWait(DialUp& dial_up, const QString& program,
     }
   }
   poll.stop();
-  tell(parent, end == WaitEnd::kEnded ? QStringLiteral("Ok!")
-                                      : QStringLiteral("Cancel"));
-  return end;
+  if (cancelled()) end = WaitEnd::kCancelled;
+  if (end != WaitEnd::kEnded) {
+    dial_up.Abandon();
+    if (end == WaitEnd::kTerminating) tell(parent, QStringLiteral("Cancel"));
+    return end;
+  }
+  if (dial_up.ExitCode() != 0) {
+    tell(parent, error);
+    return WaitEnd::kFailed;
+  }
+  tell(parent, QStringLiteral("Ok!"));
+  return WaitEnd::kEnded;
 }
 
 }  // namespace albumhound

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -103,6 +104,77 @@ TEST_F(SingleInstanceTest, ALockLeftByADeadCopyIsTakenOver) {
   EXPECT_FALSE(deadline.hasExpired());
 }
 
+enum class Occupant { kDirectory, kRegularFile, kFifo };
+
+struct OccupiedCase {
+  const char* name;
+  Occupant occupant;
+};
+
+void PrintTo(const OccupiedCase& c, std::ostream* os) { *os << c.name; }
+
+class OccupiedSocketPathTest
+    : public SingleInstanceTest,
+      public ::testing::WithParamInterface<OccupiedCase> {
+ protected:
+  // Whatever lies at the socket path, as a description that tells kinds and
+  // contents apart.
+  QString Occupant() const {
+    struct stat info {};
+    if (lstat(QFile::encodeName(SocketPath()).constData(), &info) != 0) {
+      return QStringLiteral("nothing");
+    }
+    if (S_ISDIR(info.st_mode)) return QStringLiteral("directory");
+    if (S_ISFIFO(info.st_mode)) return QStringLiteral("fifo");
+    QFile file(SocketPath());
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("unreadable");
+    return QStringLiteral("file ") + QString::fromUtf8(file.readAll());
+  }
+};
+
+// Something else than a socket at the path (left by another program, or
+// planted) neither lets a second copy run nor is removed.
+TEST_P(OccupiedSocketPathTest, StaysOneCopyAndLeavesItAlone) {
+  const QByteArray path = QFile::encodeName(SocketPath());
+  switch (GetParam().occupant) {
+    case Occupant::kDirectory:
+      ASSERT_TRUE(QDir().mkdir(SocketPath()));
+      break;
+    case Occupant::kRegularFile: {
+      QFile file(SocketPath());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("keep me");
+      break;
+    }
+    case Occupant::kFifo:
+      ASSERT_EQ(mkfifo(path.constData(), 0600), 0);
+      break;
+  }
+  const QString before = Occupant();
+  {
+    SingleInstance first(SocketPath());
+    ASSERT_TRUE(first.Start());
+    QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
+    SingleInstance second(SocketPath());
+    EXPECT_FALSE(second.Start());
+    EXPECT_TRUE(WaitFor([&] { return raised.count() == 1; }, 5000));
+    SingleInstance third(SocketPath());
+    EXPECT_FALSE(third.Start());
+    EXPECT_TRUE(WaitFor([&] { return raised.count() == 2; }, 5000));
+  }
+  // Once the running copy has gone, the next start is the running one.
+  SingleInstance next(SocketPath());
+  EXPECT_TRUE(next.Start());
+  EXPECT_EQ(Occupant(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OccupiedSocketPathTest,
+    ::testing::Values(OccupiedCase{"Directory", Occupant::kDirectory},
+                      OccupiedCase{"RegularFile", Occupant::kRegularFile},
+                      OccupiedCase{"Fifo", Occupant::kFifo}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The real program, started as a portable copy in its own folder so that
 // its settings file lands there.
 class ProgramInstanceTest : public ::testing::Test {
@@ -148,6 +220,9 @@ class ProgramInstanceTest : public ::testing::Test {
   QString SettingsFile() const {
     return dir_.filePath(QStringLiteral("Albumhound.ini"));
   }
+  // Two starts at once leave one copy running; a third start ends too and
+  // writes no settings file.
+  void ExpectTwoStartsLeaveOneCopy();
 
   QTemporaryDir dir_;
   QString program_;
@@ -156,6 +231,16 @@ class ProgramInstanceTest : public ::testing::Test {
 };
 
 TEST_F(ProgramInstanceTest, TwoStartsAtOnceLeaveOneCopy) {
+  ExpectTwoStartsLeaveOneCopy();
+}
+
+TEST_F(ProgramInstanceTest, ADirectoryAtTheSocketPathStillLeavesOneCopy) {
+  ASSERT_TRUE(QDir(dir_.filePath(QStringLiteral("run")))
+                  .mkdir(QStringLiteral("Houndpad")));
+  ExpectTwoStartsLeaveOneCopy();
+}
+
+void ProgramInstanceTest::ExpectTwoStartsLeaveOneCopy() {
   QProcess* a = Start();
   QProcess* b = Start();
   ASSERT_TRUE(a->waitForStarted(10000));

@@ -272,7 +272,7 @@ TEST_F(WindowDialogsTest, FailedFirstPageDialsThePickedEntryAndSearchesAgain) {
 
   // The entry brought up goes down with the program.
   w.close();
-  EXPECT_TRUE(nmcli_.WaitForCalls(3).contains(Connection("down", "Home")));
+  EXPECT_TRUE(nmcli_.WaitForCalls(4).contains(Connection("down", "Home")));
 }
 
 TEST_F(WindowDialogsTest, ADialFollowedByACancelledDialogStillHangsUpAtClose) {
@@ -292,7 +292,7 @@ TEST_F(WindowDialogsTest, ADialFollowedByACancelledDialogStillHangsUpAtClose) {
   EXPECT_FALSE(state_.DialUpStarted);
 
   w.close();
-  const QList<QStringList> calls = nmcli_.WaitForCalls(4);
+  const QList<QStringList> calls = nmcli_.WaitForCalls(5);
   EXPECT_EQ(calls.count(Connection("down", "Office")), 1);
 }
 

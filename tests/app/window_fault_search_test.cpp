@@ -208,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"DripOnLaterPage", S({"--fault-page", "2", "--drip", "1"}),
                   "paging band", StopAt::kSecondPage, "Albums showed 10 of 57",
                   10, 10, false},
-        // No answer at all: nothing arrives, so the dial-up is offered.
+        // No answer at all, until Stop: a stopped fetch is no missing
+        // connection, so no dial-up is offered.
         FaultCase{"Silent", S({"--silent", "--stall-seconds", "60"}),
-                  "pink floyd", StopAt::kFirstPage, "Check Internet Connection",
-                  -1, -1, true},
+                  "pink floyd", StopAt::kFirstPage, "Stopped", -1, -1, false},
         // Filler after the page until the body is cut.
         FaultCase{"EndlessBody", S({"--endless"}), "pink floyd", StopAt::kNever,
                   "Albums showed 4 of 4", 4, 4, false},

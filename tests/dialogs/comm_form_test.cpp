@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "dialogs/dialog_test_support.h"
 #include "support/fake_nmcli.h"
@@ -21,6 +23,8 @@ namespace {
 using testing::Child;
 
 const QStringList kShow = {"-t", "-f", "NAME", "connection", "show"};
+const QStringList kActive = {"-t",         "-f",   "NAME",
+                             "connection", "show", "--active"};
 
 QStringList Up(const QString& entry) {
   return {"connection", "up", "id", entry};
@@ -112,7 +116,7 @@ TEST_F(CommFormTest, PartsSitWhereTheLayoutSays) {
 TEST_F(CommFormTest, OkWithoutAPickDialsTheFirstEntry) {
   auto form = MakeForm();
   Click(form.get(), "Ok");
-  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, Up("Office")}));
+  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, kActive, Up("Office")}));
   EXPECT_EQ(messages_, QStringList({"Ok!"}));
   EXPECT_EQ(parents_, QList<QWidget*>({form.get()}));
   EXPECT_TRUE(form->DialUpStarted());
@@ -125,7 +129,8 @@ TEST_F(CommFormTest, OkDialsTheEntryPickedLast) {
   Pick(form.get(), 2);
   Pick(form.get(), 1);
   Click(form.get(), "Ok");
-  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, Up("Home \"2\"")}));
+  EXPECT_EQ(nmcli_.Calls(),
+            QList<QStringList>({kShow, kActive, Up("Home \"2\"")}));
   EXPECT_TRUE(form->DialUpStarted());
 }
 
@@ -134,25 +139,54 @@ TEST_F(CommFormTest, EmptyPhoneBookDialsAnEmptyName) {
   auto form = MakeForm();
   EXPECT_EQ(Child<QListWidget>(form.get(), "Entries")->count(), 0);
   Click(form.get(), "Ok");
-  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, Up("")}));
+  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, kActive, Up("")}));
   EXPECT_TRUE(form->DialUpStarted());
 }
 
-TEST_F(CommFormTest, DialThatCannotStartIsToldAndStillCounts) {
-  nmcli_.MakeMissing();
+struct FailedDialCase {
+  const char* name;
+  std::function<void(testing::FakeNmcli&)> fail;
+};
+
+void PrintTo(const FailedDialCase& c, std::ostream* os) { *os << c.name; }
+
+class CommFormFailureTest
+    : public CommFormTest,
+      public ::testing::WithParamInterface<FailedDialCase> {};
+
+// A dial that did not work is told so and is no reason to fetch again.
+TEST_P(CommFormFailureTest, IsToldAndDoesNotCount) {
   auto form = MakeForm();
+  GetParam().fail(nmcli_);
   Click(form.get(), "Ok");
   EXPECT_EQ(messages_, QStringList({"Error starting Connection"}));
-  EXPECT_TRUE(form->DialUpStarted());
-  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_FALSE(form->DialUpStarted());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(dial_up_.StartedEntries().isEmpty());
 }
 
-TEST_F(CommFormTest, FailingDialIsStillOk) {
-  nmcli_.SetExitCode(4);
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CommFormFailureTest,
+    ::testing::Values(
+        FailedDialCase{"NoNmcli",
+                       [](testing::FakeNmcli& n) { n.MakeMissing(); }},
+        FailedDialCase{"UpExitsFour",
+                       [](testing::FakeNmcli& n) { n.SetUpExitCode(4); }},
+        FailedDialCase{"UpCrashes", [](testing::FakeNmcli& n) { n.CrashUp(); }},
+        FailedDialCase{"NetworkManagerDown",
+                       [](testing::FakeNmcli& n) { n.SetExitCode(8); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The network is there: the search may try again, but the connection stays
+// the user's and is not taken down at the end.
+TEST_F(CommFormTest, AnActiveConnectionIsOkWithoutDialling) {
+  nmcli_.SetActive("Wired\nOffice\n");
   auto form = MakeForm();
   Click(form.get(), "Ok");
   EXPECT_EQ(messages_, QStringList({"Ok!"}));
   EXPECT_TRUE(form->DialUpStarted());
+  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, kActive}));
+  EXPECT_TRUE(dial_up_.StartedEntries().isEmpty());
 }
 
 TEST_F(CommFormTest, CancelDialsNothing) {
@@ -167,7 +201,7 @@ TEST_F(CommFormTest, CancelDialsNothing) {
 
 TEST_F(CommFormTest, SlowDialKeepsTheWindowsAliveAndCountsOnlyAfterIt) {
   auto form = MakeForm();
-  nmcli_.HoldUntilReleased();
+  nmcli_.HoldUpUntilReleased();
   PaintCounter other;
   other.resize(50, 50);
   other.show();
@@ -206,15 +240,17 @@ TEST_F(CommFormTest, SlowDialKeepsTheWindowsAliveAndCountsOnlyAfterIt) {
   EXPECT_GT(paints_at_release, paints_before);
   EXPECT_TRUE(form->DialUpStarted());
   EXPECT_EQ(messages_, QStringList({"Ok!"}));
-  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, Up("Office")}));
+  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, kActive, Up("Office")}));
   EXPECT_LT(waited.elapsed(), 15000);
 }
 
 TEST_F(CommFormTest, QuittingDuringTheWaitIsCancel) {
   auto form = MakeForm();
-  nmcli_.HoldUntilReleased();
+  nmcli_.HoldUpUntilReleased();
   QTimer::singleShot(0, [&] {
-    QTimer::singleShot(100, [] { QCoreApplication::quit(); });
+    // exit(), not quit(): quit() closes the windows first, which is a
+    // Cancel of the dialog.
+    nmcli_.WhenCalled(Up("Office"), [] { QCoreApplication::exit(0); });
     Click(form.get(), "Ok");
   });
   // One quit only, and none left over to end the waits of later tests.
@@ -222,21 +258,65 @@ TEST_F(CommFormTest, QuittingDuringTheWaitIsCancel) {
   QApplication::exec();
   QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
   QApplication::setQuitOnLastWindowClosed(true);
-  nmcli_.Release();
   EXPECT_EQ(messages_, QStringList({"Cancel"}));
-  EXPECT_TRUE(form->DialUpStarted());
-  // The quit may come before the dial has got as far as its log.
-  EXPECT_EQ(nmcli_.WaitForCalls(2), QList<QStringList>({kShow, Up("Office")}));
-  // The released dial ends before the test does: a dial-up that goes while
-  // its process still runs lets the process object live on until it ends,
-  // which would outlive this test's process.
+  // Nothing was brought up that a retry could use.
+  EXPECT_FALSE(form->DialUpStarted());
+  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, kActive, Up("Office")}));
+  // The dial was given up, not left to run on.
+  EXPECT_NE(dial_up_.ExitCode(), kStillActive);
+  nmcli_.Release();
+  QTest::qWait(300);
+  EXPECT_TRUE(dial_up_.StartedEntries().isEmpty());
+}
+
+struct CancelCase {
+  const char* name;
+  std::function<void(CommForm&)> cancel;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class CommFormCancelTest : public CommFormTest,
+                           public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CommFormCancelTest, DuringTheWaitEndsItAndTheDial) {
+  CommForm form(
+      phone_book_, dial_up_, nullptr,
+      [this](QWidget*, const QString& text) { messages_.append(text); });
+  nmcli_.HoldUpUntilReleased();
+  testing::WhenModal([&](QWidget* modal) {
+    nmcli_.WhenCalled(Up("Office"), [&] { GetParam().cancel(form); });
+    Click(modal, "Ok");
+  });
   QElapsedTimer waited;
   waited.start();
-  while (dial_up_.ExitCode() == kStillActive && waited.elapsed() < 10000) {
-    QTest::qWait(10);
-  }
+  EXPECT_FALSE(form.Run());
+  // Well before the fake nmcli would end by itself.
+  EXPECT_LT(waited.elapsed(), 10000);
+  EXPECT_FALSE(form.isVisible());
   EXPECT_NE(dial_up_.ExitCode(), kStillActive);
+  // Nor does an "Ok!" come later, nor a record of the let-go dial.
+  nmcli_.Release();
+  QTest::qWait(300);
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_TRUE(dial_up_.StartedEntries().isEmpty());
+  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, kActive, Up("Office")}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CommFormCancelTest,
+    ::testing::Values(
+        CancelCase{"CancelButton",
+                   [](CommForm& form) {
+                     QTest::mouseClick(Child<QPushButton>(&form, "Cancel"),
+                                       Qt::LeftButton);
+                   }},
+        CancelCase{
+            "Escape",
+            [](CommForm& form) { QTest::keyClick(&form, Qt::Key_Escape); }},
+        CancelCase{"WindowClosed", [](CommForm& form) { form.close(); }},
+        CancelCase{"CalledOff", [](CommForm& form) { form.Cancel(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommFormTest, RunShowsTheDialogModallyAndReturnsDialUpStarted) {
   CommForm form(
@@ -295,7 +375,8 @@ TEST_F(CommFormTest, OpenerBuildsAFreshDialogEachTime) {
   EXPECT_FALSE(opener.Run());
   EXPECT_FALSE(opener.DialUpStarted());
   EXPECT_EQ(listed, QStringList({"Mobile"}));
-  EXPECT_EQ(nmcli_.Calls(), QList<QStringList>({kShow, Up("Office"), kShow}));
+  EXPECT_EQ(nmcli_.Calls(),
+            QList<QStringList>({kShow, kActive, Up("Office"), kShow}));
 }
 
 TEST_F(CommFormTest, HangUpEndsTheEntryDialledFromTheDialog) {
@@ -303,8 +384,9 @@ TEST_F(CommFormTest, HangUpEndsTheEntryDialledFromTheDialog) {
   Pick(form.get(), 2);
   Click(form.get(), "Ok");
   dial_up_.HangUp();
-  EXPECT_EQ(nmcli_.WaitForCalls(3),
+  EXPECT_EQ(nmcli_.WaitForCalls(4),
             QList<QStringList>({kShow,
+                                kActive,
                                 Up("VPN: \\work"),
                                 {"connection", "down", "id", "VPN: \\work"}}));
 }

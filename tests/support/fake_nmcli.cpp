@@ -7,13 +7,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
+#include <QTimer>
 
 namespace albumhound::testing {
 namespace {
 
-constexpr const char* kVariables[] = {"FAKE_NMCLI_LOG", "FAKE_NMCLI_LIST",
-                                      "FAKE_NMCLI_EXIT", "FAKE_NMCLI_WAIT_FOR",
-                                      "FAKE_NMCLI_SLEEP"};
+constexpr const char* kVariables[] = {
+    "FAKE_NMCLI_LOG",      "FAKE_NMCLI_LIST",      "FAKE_NMCLI_ACTIVE",
+    "FAKE_NMCLI_EXIT",     "FAKE_NMCLI_UP_EXIT",   "FAKE_NMCLI_UP_CRASH",
+    "FAKE_NMCLI_WAIT_FOR", "FAKE_NMCLI_WAIT_ONLY", "FAKE_NMCLI_SLEEP"};
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
@@ -42,13 +44,31 @@ void FakeNmcli::SetListing(const QByteArray& output) {
   qputenv("FAKE_NMCLI_LIST", QFile::encodeName(path));
 }
 
+void FakeNmcli::SetActive(const QByteArray& output) {
+  const QString path = dir_.filePath("active");
+  WriteFile(path, output);
+  qputenv("FAKE_NMCLI_ACTIVE", QFile::encodeName(path));
+}
+
 void FakeNmcli::SetExitCode(int code) {
   qputenv("FAKE_NMCLI_EXIT", QByteArray::number(code));
 }
 
+void FakeNmcli::SetUpExitCode(int code) {
+  qputenv("FAKE_NMCLI_UP_EXIT", QByteArray::number(code));
+}
+
+void FakeNmcli::CrashUp() { qputenv("FAKE_NMCLI_UP_CRASH", "1"); }
+
 void FakeNmcli::HoldUntilReleased() {
   QFile::remove(dir_.filePath("release"));
+  qunsetenv("FAKE_NMCLI_WAIT_ONLY");
   qputenv("FAKE_NMCLI_WAIT_FOR", QFile::encodeName(dir_.filePath("release")));
+}
+
+void FakeNmcli::HoldUpUntilReleased() {
+  HoldUntilReleased();
+  qputenv("FAKE_NMCLI_WAIT_ONLY", "up");
 }
 
 void FakeNmcli::Release() { WriteFile(dir_.filePath("release"), "go"); }
@@ -83,6 +103,19 @@ QList<QStringList> FakeNmcli::WaitForCalls(int count, int timeout_ms) const {
     calls = Calls();
   }
   return calls;
+}
+
+void FakeNmcli::WhenCalled(const QStringList& arguments,
+                           std::function<void()> act, int timeout_ms) {
+  auto* timer = new QTimer(scope_.get());
+  auto deadline = std::make_shared<QDeadlineTimer>(timeout_ms);
+  QObject::connect(timer, &QTimer::timeout, [=, this] {
+    if (!Calls().contains(arguments) && !deadline->hasExpired()) return;
+    timer->stop();
+    timer->deleteLater();
+    act();
+  });
+  timer->start(10);
 }
 
 }  // namespace albumhound::testing

@@ -68,6 +68,7 @@ class CountingDialUp final : public DialUp {
     return false;
   }
   int ExitCode() const override { return 0; }
+  void Abandon() override {}
   void HangUp() override { ++hang_ups; }
   int hang_ups = 0;
 };
