@@ -33,8 +33,8 @@ QByteArray Inflate(QByteArrayView input,
 QByteArray Inflate(QIODevice* device, qint64 size,
                    qsizetype max_output = kMaxInflatedSize);
 
-// The same, also giving the MD5 digest of the output (16 bytes) in *md5. It
-// is computed on a second thread while inflating goes on.
+// The same, also giving the MD5 digest of the output (16 bytes) in *md5,
+// computed as the output grows rather than in a second pass over it.
 QByteArray InflateWithMd5(QIODevice* device, qint64 size, QByteArray* md5,
                           qsizetype max_output = kMaxInflatedSize);
 
