@@ -8,8 +8,7 @@
 # files of an install, which the normal run checks the same.
 #
 # Built with -O1 and line tables only (-g1): the reports keep their file and
-# line, and with UBSan a file compiles in about a third of the time -O2 -g
-# takes.
+# line, and with UBSan a file compiles several times faster than at -O2 -g.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
