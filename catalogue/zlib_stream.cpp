@@ -35,8 +35,8 @@ class OutputBuffer {
   qsizetype used_ = 0;
 };
 
-// Output in blocks that never move, each handed to an MD5 worker once full,
-// so the digest is computed while inflating goes on.
+// Output in blocks of 64 KB or more, each added to the digest once full,
+// while it is still in the cache; the blocks are joined only at the end.
 class HashedOutput {
  public:
   Bytef* Reserve(qsizetype n) {

@@ -33,10 +33,10 @@ QByteArray Inflate(QByteArrayView input,
 QByteArray Inflate(QIODevice* device, qint64 size,
                    qsizetype max_output = kMaxInflatedSize);
 
-// The same, also giving the MD5 digest of the output (16 bytes) in *md5. It
-// is computed on a second thread while inflating goes on. *cut (when given)
-// tells whether the stream went on beyond `max_output` bytes; the result is
-// then empty and *md5 is left alone.
+// The same, also giving the MD5 digest of the output (16 bytes) in *md5,
+// computed as the output grows rather than in a second pass over it. *cut
+// (when given) tells whether the stream went on beyond `max_output` bytes;
+// the result is then empty and *md5 is left alone.
 QByteArray InflateWithMd5(QIODevice* device, qint64 size, QByteArray* md5,
                           qsizetype max_output = kMaxInflatedSize,
                           bool* cut = nullptr);

@@ -13,10 +13,6 @@
 
 #include "common/byte_words.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace albumhound {
 namespace {
 
@@ -153,41 +149,6 @@ int DecodeUtf8At(const unsigned char* data, qsizetype i, qsizetype end,
   return length;
 }
 
-namespace {
-
-// Widens ASCII bytes into out[0, size) in whole, overlapping steps: the many
-// short texts of a page then take no loop whose length varies.
-void WidenAsciiTo(const unsigned char* data, qsizetype size, char16_t* out) {
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  if (size >= 8) {
-    auto widen8 = [&](qsizetype at) {
-      const __m128i bytes =
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
-                       _mm_unpacklo_epi8(bytes, zero));
-    };
-    for (qsizetype i = 0; i + 8 < size; i += 8) widen8(i);
-    widen8(size - 8);
-    return;
-  }
-  if (size >= 4) {
-    auto widen4 = [&](qsizetype at) {
-      const __m128i bytes =
-          _mm_cvtsi32_si128(static_cast<int>(LoadBytes4(data + at)));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at),
-                       _mm_unpacklo_epi8(bytes, zero));
-    };
-    widen4(0);
-    widen4(size - 4);
-    return;
-  }
-#endif
-  for (qsizetype i = 0; i < size; ++i) out[i] = data[i];
-}
-
-}  // namespace
-
 QString CodePage::ToWide(QByteArrayView text) const {
   QString result;
   ToWideInto(text, &result);
@@ -203,7 +164,7 @@ void CodePage::ToWideInto(QByteArrayView text, QString* out) const {
       out->resize(size);
       char16_t* begin = reinterpret_cast<char16_t*>(out->data());
       if (AllAscii(data, size)) {
-        WidenAsciiTo(data, size, begin);
+        for (qsizetype i = 0; i < size; ++i) begin[i] = data[i];
         return;
       }
       qsizetype ascii = 0;

@@ -20,10 +20,9 @@ jobs=${FUZZ_JOBS:-1}
 # Only this script needs clang and its runtime.
 bash tools/setup.sh clang libclang-rt-14-dev
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_COMPILER=clang++ \
   -DALBUMHOUND_FUZZ=ON -DALBUMHOUND_SANITIZE=address,undefined \
-  -DALBUMHOUND_BUILD_TESTS=OFF -DBUILD_TESTING=OFF -DALBUMHOUND_BUILD_BENCH=OFF \
-  --no-warn-unused-cli >/dev/null
+  -DBUILD_TESTING=OFF -DALBUMHOUND_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
 
 # The settings target saves files with fsync: a memory file system keeps it

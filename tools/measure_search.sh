@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 rounds=${2:-5}
-cli="$build_dir/albumhound-cli"
+cli="$build_dir/cli/albumhound-cli"
 window="$build_dir/bench/window/albumhound_window_search"
 for program in "$cli" "$window"; do
   if [[ ! -x "$program" ]]; then

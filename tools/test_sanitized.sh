@@ -4,7 +4,11 @@
 #            UndefinedBehaviorSanitizer, the whole ctest suite
 #   thread   build-tsan/: ThreadSanitizer, the fetch and search tests
 # Without an argument both run, address first. Any report fails the test
-# that caused it.
+# that caused it. The install and package tests are left out: they check the
+# files of an install, which the normal run checks the same.
+#
+# Built with -O1 and line tables only (-g1): the reports keep their file and
+# line, and with UBSan a file compiles several times faster than at -O2 -g.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -14,6 +18,7 @@ jobs=$(nproc)
 
 configure() {  # folder sanitizers
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DALBUMHOUND_SANITIZE="$2" -DALBUMHOUND_BUILD_BENCH=OFF >/dev/null
 }
 
@@ -26,7 +31,8 @@ for mode in "${modes[@]}"; do
       LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan --output-on-failure --parallel "$jobs" \
-          --timeout 600
+          --timeout 600 \
+          --exclude-regex '^(install_layout|install_validate|deb_package)$'
       ;;
     thread)
       tests=(curl_page_fetcher_test search_driver_test search_stress_test)
