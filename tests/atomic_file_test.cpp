@@ -16,22 +16,14 @@
 #include "platform/file_system_calls.h"
 #include "support/case_name.h"
 #include "support/failing_file_calls.h"
+#include "support/files.h"
 
 namespace albumhound {
 namespace {
 
 using testing::FailPoint;
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(content), content.size());
-}
+using testing::ReadFile;
+using testing::WriteFile;
 
 QString Reason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));

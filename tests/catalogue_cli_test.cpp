@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "support/case_name.h"
+#include "support/cli_run.h"
 #include "support/save_targets.h"
 
 namespace {
@@ -30,33 +32,16 @@ const QByteArray kCatalogue =
     "2\r\nA much longer track title\r\n10\r\n12:05\r\n\r\n"
     "0\r\n\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE\r\n\r\n\r\n\r\n";  // Кино
 
-struct CliRun {
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using albumhound::testing::CliResult;
 
-// `in_child` runs in the tool's process before it starts.
-CliRun Cli(const QStringList& args,
-           const std::function<void()>& in_child = nullptr) {
-  QProcess process;
+// The tool in a UTF-8 locale; `in_child` runs in its process before it
+// starts.
+CliResult Cli(const QStringList& args,
+              const std::function<void()>& in_child = nullptr) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-  process.setProcessEnvironment(env);
-  if (in_child) process.setChildProcessModifier(in_child);
-  process.start(kCli, args);
-  CliRun run;
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << "albumhound-cli did not finish";
-    return run;
-  }
-  run.status =
-      process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput();
-  run.err = process.readAllStandardError();
-  return run;
+  return albumhound::testing::RunCli(
+      args, {.environment = env, .in_child = in_child});
 }
 
 class CatalogueCliTest : public ::testing::Test {
@@ -75,8 +60,8 @@ class CatalogueCliTest : public ::testing::Test {
   }
   QString Packed(const QByteArray& text) {
     const QString out = Path("packed.cqm");
-    const CliRun run = Cli({QStringLiteral("pack"), Put("text", text), out});
-    EXPECT_EQ(run.status, 0) << run.err.data();
+    const CliResult run = Cli({QStringLiteral("pack"), Put("text", text), out});
+    EXPECT_EQ(run.exit_code, 0) << run.err.data();
     return out;
   }
 
@@ -88,8 +73,8 @@ TEST_F(CatalogueCliTest, PackThenDumpGivesTheTextByteForByte) {
   QRandomGenerator random(3);
   for (int i = 0; i < 5000; ++i) text += char(random.bounded(256));
   text += QByteArray("\0after a zero\nbare LF", 21);
-  const CliRun dump = Cli({QStringLiteral("dump"), Packed(text)});
-  EXPECT_EQ(dump.status, 0) << dump.err.data();
+  const CliResult dump = Cli({QStringLiteral("dump"), Packed(text)});
+  EXPECT_EQ(dump.exit_code, 0) << dump.err.data();
   EXPECT_EQ(dump.out, text);
   EXPECT_TRUE(dump.err.isEmpty());
   // The tool's temporary file never lands beside it.
@@ -98,8 +83,8 @@ TEST_F(CatalogueCliTest, PackThenDumpGivesTheTextByteForByte) {
 }
 
 TEST_F(CatalogueCliTest, ShowPrintsIndentedNamesAndColumns) {
-  const CliRun show = Cli({QStringLiteral("show"), Packed(kCatalogue)});
-  EXPECT_EQ(show.status, 0) << show.err.data();
+  const CliResult show = Cli({QStringLiteral("show"), Packed(kCatalogue)});
+  EXPECT_EQ(show.exit_code, 0) << show.err.data();
   EXPECT_EQ(show.out,
             "Artist One\n"
             "  First Album                  1976  33:00  rock\n"
@@ -116,8 +101,8 @@ TEST_F(CatalogueCliTest, ShowPrintsControlCharactersAsBlanks) {
       "0\r\nEvil\x1B]0;owned\x07One\r\n\r\n\r\n\r\n"
       "1\r\nTab\tbed\x7F\r\n19\x1B[2J\r\n\xC2\x9B"
       "1m\r\nrock\x0B\r\n";
-  const CliRun show = Cli({QStringLiteral("show"), Packed(text)});
-  EXPECT_EQ(show.status, 0) << show.err.data();
+  const CliResult show = Cli({QStringLiteral("show"), Packed(text)});
+  EXPECT_EQ(show.exit_code, 0) << show.err.data();
   EXPECT_EQ(show.out,
             "Evil ]0;owned One\n"
             "  Tab bed          19 [2J   1m  rock\n");
@@ -125,11 +110,11 @@ TEST_F(CatalogueCliTest, ShowPrintsControlCharactersAsBlanks) {
 
 TEST_F(CatalogueCliTest, EmptyTextPacksAndShowsNothing) {
   const QString file = Packed({});
-  const CliRun show = Cli({QStringLiteral("show"), file});
-  EXPECT_EQ(show.status, 0) << show.err.data();
+  const CliResult show = Cli({QStringLiteral("show"), file});
+  EXPECT_EQ(show.exit_code, 0) << show.err.data();
   EXPECT_TRUE(show.out.isEmpty());
-  const CliRun dump = Cli({QStringLiteral("dump"), file});
-  EXPECT_EQ(dump.status, 0);
+  const CliResult dump = Cli({QStringLiteral("dump"), file});
+  EXPECT_EQ(dump.exit_code, 0);
   EXPECT_TRUE(dump.out.isEmpty());
 }
 
@@ -142,14 +127,14 @@ TEST_F(CatalogueCliTest, ReadsAnArchiveMadeByAnotherProgram) {
        QStringLiteral("/"), Put("text", kCatalogue)});
   ASSERT_TRUE(python.waitForFinished(60000));
   ASSERT_EQ(python.exitCode(), 0);
-  const CliRun dump = Cli({QStringLiteral("dump"), file});
-  EXPECT_EQ(dump.status, 0) << dump.err.data();
+  const CliResult dump = Cli({QStringLiteral("dump"), file});
+  EXPECT_EQ(dump.exit_code, 0) << dump.err.data();
   EXPECT_EQ(dump.out, kCatalogue);
 }
 
 TEST_F(CatalogueCliTest, HelpNamesTheCatalogueCommands) {
-  const CliRun help = Cli({QStringLiteral("--help")});
-  EXPECT_EQ(help.status, 0);
+  const CliResult help = Cli({QStringLiteral("--help")});
+  EXPECT_EQ(help.exit_code, 0);
   for (const char* command :
        {"show FILE.cqm", "dump FILE.cqm", "pack TEXT_FILE OUT.cqm"}) {
     EXPECT_TRUE(help.out.contains(command)) << command;
@@ -171,9 +156,9 @@ TEST_P(PackTargetTest, LeavesWhatIsNotARegularFileAlone) {
   const albumhound::testing::TargetKind kind = GetParam().kind;
   const QString target = Path("target.cqm");
   ASSERT_TRUE(albumhound::testing::MakeTarget(target, kind));
-  const CliRun run =
+  const CliResult run =
       Cli({QStringLiteral("pack"), Put("text", kCatalogue), target});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.err.contains("Cannot save the catalogue " +
                                QFile::encodeName(target) +
                                ": not a regular file ("))
@@ -204,12 +189,12 @@ TEST_F(CatalogueCliTest, PackThatCannotWriteKeepsTheOldFileAndSaysWhy) {
   for (char& c : text) c = static_cast<char>(random.bounded(256));
   const QString input = Put("random", text);
   const rlim_t limit = text.size() + 16;
-  const CliRun run = Cli({QStringLiteral("pack"), input, good}, [limit] {
+  const CliResult run = Cli({QStringLiteral("pack"), input, good}, [limit] {
     std::signal(SIGXFSZ, SIG_IGN);  // EFBIG instead
     const rlimit small{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &small);
   });
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.err.contains("Cannot save the catalogue " +
                                QFile::encodeName(good) + ": File too large\n"))
       << run.err.data();
@@ -261,8 +246,8 @@ TEST_P(CliFailureTest, ExitsWithOneAndTheReason) {
       args << QString::fromUtf8(arg);
     }
   }
-  const CliRun run = Cli(args);
-  EXPECT_EQ(run.status, 1);
+  const CliResult run = Cli(args);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.out.isEmpty()) << run.out.data();
   EXPECT_TRUE(run.err.contains(GetParam().message)) << run.err.data();
   EXPECT_TRUE(run.err.endsWith('\n'));

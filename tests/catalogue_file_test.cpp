@@ -24,12 +24,19 @@
 #include "common/code_page.h"
 #include "platform/program_dir.h"
 #include "support/case_name.h"
+#include "support/catalogue_trees.h"
 #include "support/failing_file_calls.h"
+#include "support/files.h"
 #include "support/qt_printers.h"
 #include "support/save_targets.h"
 
 namespace albumhound {
 namespace {
+
+using testing::AddNamed;
+using testing::AddSample;
+using testing::ReadFile;
+using testing::WriteFile;
 
 const QString kScript = QStringLiteral(ALBUMHOUND_TEST_DATA "/make_archive.py");
 
@@ -38,31 +45,6 @@ const QByteArray kSixteenLines =
     "0\r\nArtist One\r\n\r\n\r\n\r\n"
     "1\r\nFirst Album\r\n1976\r\n33:00\r\nrock\r\n"
     "2\r\nOpening\r\n2\r\n3:51\r\n\r\n";
-
-// Adds a node in the order the program's writers use.
-CatalogueNode* Add(CatalogueTree& tree, CatalogueNode* parent,
-                   const QString& name, const QString& c1 = {},
-                   const QString& c2 = {}, const QString& c3 = {}) {
-  CatalogueNode* node = tree.InsertNode(parent);
-  auto info = std::make_unique<TNodeInfo>();
-  info->Text = ToAnsi(name);
-  info->Item = node;
-  tree.SetNodeInfo(node, std::move(info));
-  tree.SetCell(node, kName, name);
-  tree.SetCell(node, kYearNumber, c1);
-  tree.SetCell(node, kTime, c2);
-  tree.SetCell(node, kGenre, c3);
-  return node;
-}
-
-void AddSample(CatalogueTree& tree) {
-  CatalogueNode* artist = Add(tree, nullptr, QStringLiteral("Artist One"));
-  CatalogueNode* album =
-      Add(tree, artist, QStringLiteral("First Album"), QStringLiteral("1976"),
-          QStringLiteral("33:00"), QStringLiteral("rock"));
-  Add(tree, album, QStringLiteral("Opening"), QStringLiteral("2"),
-      QStringLiteral("3:51"));
-}
 
 // Every node in pre-order: level, the four cells and the record's text, and
 // whether the record points back at its node.
@@ -81,17 +63,6 @@ std::vector<std::string> Describe(const CatalogueTree& tree) {
     rows.push_back(row);
   }
   return rows;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
 }
 
 QStringList Entries(const QString& dir) {
@@ -192,7 +163,7 @@ TEST_F(CatalogueFileTest, OpeningRestoresAndOpeningAgainAdds) {
 
 TEST_F(CatalogueFileTest, NameLineIsTheRecordTextNotTheCell) {
   CatalogueTree tree;
-  CatalogueNode* artist = Add(tree, nullptr, QStringLiteral("ABBA"));
+  CatalogueNode* artist = AddNamed(tree, nullptr, QStringLiteral("ABBA"));
   // A later result may respell an artist's cell; the file keeps the first.
   tree.SetCell(artist, kName, QStringLiteral("Abba"));
   options_.code_page = 1251;
@@ -219,12 +190,12 @@ TEST_P(LineBreakInTextTest, IsWrittenAsBlanksAndTheTreeKeepsIt) {
     return QString::fromLatin1(a) + middle + QString::fromLatin1(b);
   };
   CatalogueTree tree;
-  CatalogueNode* artist = Add(tree, nullptr, with("Artist", cut, "One"));
+  CatalogueNode* artist = AddNamed(tree, nullptr, with("Artist", cut, "One"));
   CatalogueNode* album =
-      Add(tree, artist, with("First", cut, "Album"), with("19", cut, "76"),
-          with("33", cut, ":00"), with("ro", cut, "ck"));
-  Add(tree, album, with("Open", cut, "ing"), QStringLiteral("2"),
-      QStringLiteral("3:51"));
+      AddNamed(tree, artist, with("First", cut, "Album"), with("19", cut, "76"),
+               with("33", cut, ":00"), with("ro", cut, "ck"));
+  AddNamed(tree, album, with("Open", cut, "ing"), QStringLiteral("2"),
+           QStringLiteral("3:51"));
   const std::vector<std::string> before = Describe(tree);
 
   const QString file = Save(tree);
@@ -268,15 +239,15 @@ TEST_F(CatalogueFileTest, LargeTreeRoundTripsInPreOrder) {
   QRandomGenerator random(11);
   for (int a = 0; a < 30; ++a) {
     CatalogueNode* artist =
-        Add(tree, nullptr, QStringLiteral("Artist %1").arg(a));
+        AddNamed(tree, nullptr, QStringLiteral("Artist %1").arg(a));
     for (int b = 0, albums = random.bounded(4); b < albums; ++b) {
       CatalogueNode* album =
-          Add(tree, artist, QStringLiteral("Album %1.%2").arg(a).arg(b),
-              QString::number(1960 + random.bounded(60)),
-              QStringLiteral("4%1:00").arg(b), QStringLiteral("jazz"));
+          AddNamed(tree, artist, QStringLiteral("Album %1.%2").arg(a).arg(b),
+                   QString::number(1960 + random.bounded(60)),
+                   QStringLiteral("4%1:00").arg(b), QStringLiteral("jazz"));
       for (int t = 0, tracks = random.bounded(12); t < tracks; ++t) {
-        Add(tree, album, QStringLiteral("Track %1").arg(t),
-            QString::number(t + 1), QStringLiteral("3:%1").arg(10 + t));
+        AddNamed(tree, album, QStringLiteral("Track %1").arg(t),
+                 QString::number(t + 1), QStringLiteral("3:%1").arg(10 + t));
       }
     }
   }
@@ -290,15 +261,15 @@ TEST_F(CatalogueFileTest, LargeCatalogueRoundTrips) {
   CatalogueTree tree;
   for (int a = 0; a < 400; ++a) {
     CatalogueNode* artist =
-        Add(tree, nullptr, QStringLiteral("Artist number %1").arg(a));
+        AddNamed(tree, nullptr, QStringLiteral("Artist number %1").arg(a));
     for (int b = 0; b < 3; ++b) {
       CatalogueNode* album =
-          Add(tree, artist, QStringLiteral("Album %1").arg(b),
-              QStringLiteral("1999"), QStringLiteral("40:00"),
-              QStringLiteral("Rock"));
+          AddNamed(tree, artist, QStringLiteral("Album %1").arg(b),
+                   QStringLiteral("1999"), QStringLiteral("40:00"),
+                   QStringLiteral("Rock"));
       for (int t = 0; t < 10; ++t) {
-        Add(tree, album, QStringLiteral("Track title %1").arg(t),
-            QString::number(t + 1), QStringLiteral("3:33"));
+        AddNamed(tree, album, QStringLiteral("Track title %1").arg(t),
+                 QString::number(t + 1), QStringLiteral("3:33"));
       }
     }
   }
@@ -314,9 +285,9 @@ TEST_F(CatalogueFileTest, LargeCatalogueRoundTrips) {
 TEST_F(CatalogueFileTest, TextIsInTheSystemCodePage) {
   SetCodePageForTesting("windows-1251");
   CatalogueTree tree;
-  CatalogueNode* artist = Add(tree, nullptr, QStringLiteral("Кино"));
-  Add(tree, artist, QStringLiteral("Группа крови"), QStringLiteral("1988"),
-      QStringLiteral("40:00"), QStringLiteral("Рок"));
+  CatalogueNode* artist = AddNamed(tree, nullptr, QStringLiteral("Кино"));
+  AddNamed(tree, artist, QStringLiteral("Группа крови"), QStringLiteral("1988"),
+           QStringLiteral("40:00"), QStringLiteral("Рок"));
   const QString file = Save(tree);
   const QByteArray text = StoredText(file);
   EXPECT_TRUE(text.contains("\xCA\xE8\xED\xEE\r\n"));  // Кино in 1251
@@ -332,8 +303,8 @@ TEST_F(CatalogueFileTest, TextIsInTheSystemCodePage) {
 
 TEST_F(CatalogueFileTest, OpeningAddsAfterWhatTheTreeHolds) {
   CatalogueTree tree;
-  Add(tree, nullptr, QStringLiteral("Artist One"));
-  Add(tree, nullptr, QStringLiteral("Zebra"));
+  AddNamed(tree, nullptr, QStringLiteral("Artist One"));
+  AddNamed(tree, nullptr, QStringLiteral("Zebra"));
   QString error;
   ASSERT_TRUE(LoadCatalogue(tree, Pack(kSixteenLines), &error));
   const std::vector<std::string> rows = Describe(tree);
@@ -461,12 +432,12 @@ TEST_F(CatalogueFileTest, ShortCellsKeepTheirOwnText) {
   };
   QByteArray text = "28591\r\n";
   CatalogueTree expected;
-  CatalogueNode* artist = Add(expected, nullptr, QStringLiteral("A"));
+  CatalogueNode* artist = AddNamed(expected, nullptr, QStringLiteral("A"));
   text += Record("0", "A");
   for (int i = 0; i < 5000; ++i) {
     const QByteArray c1 = short_text(), c2 = short_text(), c3 = short_text();
-    Add(expected, artist, QStringLiteral("B"), ToWide(c1), ToWide(c2),
-        ToWide(c3));
+    AddNamed(expected, artist, QStringLiteral("B"), ToWide(c1), ToWide(c2),
+             ToWide(c3));
     text += Record("1", "B", c1.constData(), c2.constData(), c3.constData());
   }
   CatalogueTree tree;
@@ -495,7 +466,7 @@ TEST_F(CatalogueFileTest, TextThatRunsOutOfMemoryAddsNothing) {
       "28591\r\n" + kArtist + kAlbum + kTrack + kTrack + kArtist + kAlbum;
   for (int inserts : {0, 1, 3, 5}) {
     CatalogueTree tree;
-    Add(tree, nullptr, QStringLiteral("Kept"));
+    AddNamed(tree, nullptr, QStringLiteral("Kept"));
     ThrowingObserver observer(inserts);
     tree.SetObserver(&observer);
     EXPECT_THROW(AddCatalogueText(tree, text), std::bad_alloc);
@@ -510,7 +481,7 @@ TEST_F(CatalogueFileTest, OpenThatRunsOutOfMemoryFailsAndSaysSo) {
   AddSample(saved);
   const QString file = Save(saved);
   CatalogueTree tree;
-  Add(tree, nullptr, QStringLiteral("Kept"));
+  AddNamed(tree, nullptr, QStringLiteral("Kept"));
   ThrowingObserver observer(2);
   tree.SetObserver(&observer);
   QString error;
@@ -773,7 +744,7 @@ TEST_P(SaveFailureTest, KeepsTheGoodFileAndNamesTheReason) {
   const QString target = Save(tree, "good.cqm");
   const QByteArray good = ReadFile(target);
   CatalogueTree other;
-  Add(other, nullptr, QStringLiteral("Someone Else"));
+  AddNamed(other, nullptr, QStringLiteral("Someone Else"));
   QString error;
   {
     testing::FailingFileCalls calls(GetParam().point, GetParam().error);

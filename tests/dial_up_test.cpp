@@ -14,6 +14,10 @@
 namespace albumhound {
 namespace {
 
+using testing::kNmcliActive;
+using testing::NmcliDown;
+using testing::NmcliUp;
+
 const QString kProgram = QString::fromUtf16(kDialUpProgram);
 const QString kFolder = QString::fromUtf16(kDialUpFolder);
 
@@ -65,17 +69,6 @@ TEST_P(DialUpEntryRoundTrip, ComesBackFromTheParameters) {
 INSTANTIATE_TEST_SUITE_P(Names, DialUpEntryRoundTrip,
                          ::testing::ValuesIn(kEntries), testing::CaseName());
 
-const QStringList kActive = {"-t",         "-f",   "NAME",
-                             "connection", "show", "--active"};
-
-QStringList Up(const QString& entry) {
-  return {"connection", "up", "id", entry};
-}
-
-QStringList Down(const QString& entry) {
-  return {"connection", "down", "id", entry};
-}
-
 bool WaitForEnd(const DialUp& dial_up) {
   QDeadlineTimer deadline(10000);
   while (dial_up.ExitCode() == kStillActive && !deadline.hasExpired()) {
@@ -93,7 +86,8 @@ TEST_P(NmcliDialUpEntryTest, BringsTheEntryUpAsOneArgument) {
       dial_up.Start(kProgram, DialUpParameters(GetParam().entry), kFolder));
   ASSERT_TRUE(WaitForEnd(dial_up));
   EXPECT_EQ(dial_up.ExitCode(), 0);
-  EXPECT_EQ(nmcli.Calls(), QList<QStringList>({kActive, Up(GetParam().entry)}));
+  EXPECT_EQ(nmcli.Calls(),
+            QList<QStringList>({kNmcliActive, NmcliUp(GetParam().entry)}));
   EXPECT_EQ(dial_up.StartedEntries(), QStringList({GetParam().entry}));
 }
 
@@ -170,7 +164,8 @@ TEST(NmcliDialUpTest, HangUpEndsEachStartedEntryOnce) {
   // The hang-ups run side by side, so their order is free.
   QList<QStringList> downs = calls.mid(6);
   std::sort(downs.begin(), downs.end());
-  EXPECT_EQ(downs, QList<QStringList>({Down("Home $1"), Down("Office")}));
+  EXPECT_EQ(downs,
+            QList<QStringList>({NmcliDown("Home $1"), NmcliDown("Office")}));
 
   // Forgotten after the hang-up: a second one runs nothing more.
   dial_up.HangUp();
@@ -207,15 +202,16 @@ TEST_P(NmcliDialUpActiveTest, AnActiveConnectionIsLeftToTheUser) {
   ASSERT_TRUE(WaitForEnd(dial_up));
   EXPECT_EQ(dial_up.ExitCode(), 0);
   if (c.already_up) {
-    EXPECT_EQ(nmcli.Calls(), QList<QStringList>({kActive}));
+    EXPECT_EQ(nmcli.Calls(), QList<QStringList>({kNmcliActive}));
     EXPECT_TRUE(dial_up.StartedEntries().isEmpty());
   } else {
-    EXPECT_EQ(nmcli.Calls(), QList<QStringList>({kActive, Up(c.entry)}));
+    EXPECT_EQ(nmcli.Calls(),
+              QList<QStringList>({kNmcliActive, NmcliUp(c.entry)}));
     EXPECT_EQ(dial_up.StartedEntries(), QStringList({c.entry}));
   }
   dial_up.HangUp();
   const QList<QStringList> calls = nmcli.WaitForCalls(3, 500);
-  EXPECT_EQ(calls.contains(Down(c.entry)), !c.already_up);
+  EXPECT_EQ(calls.contains(NmcliDown(c.entry)), !c.already_up);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,7 +248,7 @@ TEST_P(NmcliDialUpFailureTest, IsNotRecordedAndReadsAsFailed) {
   EXPECT_TRUE(dial_up.StartedEntries().isEmpty());
   dial_up.HangUp();
   for (const QStringList& call : nmcli.WaitForCalls(3, 500)) {
-    EXPECT_NE(call, Down("Office"));
+    EXPECT_NE(call, NmcliDown("Office"));
   }
 }
 
@@ -275,7 +271,7 @@ TEST(NmcliDialUpTest, FailedListRunsNoUp) {
   ASSERT_TRUE(dial_up.Start(kProgram, DialUpParameters("Office"), kFolder));
   ASSERT_TRUE(WaitForEnd(dial_up));
   EXPECT_EQ(dial_up.ExitCode(), 8);
-  EXPECT_EQ(nmcli.WaitForCalls(2, 500), QList<QStringList>({kActive}));
+  EXPECT_EQ(nmcli.WaitForCalls(2, 500), QList<QStringList>({kNmcliActive}));
 }
 
 }  // namespace

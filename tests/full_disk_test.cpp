@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "catalogue/catalogue_file.h"
@@ -14,29 +13,22 @@
 #include "common/history_list.h"
 #include "platform/data_protection.h"
 #include "settings/settings_file.h"
+#include "support/catalogue_trees.h"
+#include "support/cli_run.h"
 #include "support/fake_search_window.h"
+#include "support/files.h"
 #include "support/full_tmpfs.h"
 #include "support/qt_printers.h"
 
 namespace albumhound {
 namespace {
 
-const QString kCli = QStringLiteral(ALBUMHOUND_CLI);
+using testing::AddNamed;
+using testing::CliResult;
+using testing::ReadFile;
+using testing::RunCli;
+
 const QString kNoSpace = QStringLiteral("No space left on device");
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void AddArtist(CatalogueTree& tree, const QString& name) {
-  CatalogueNode* node = tree.InsertNode(nullptr);
-  auto info = std::make_unique<TNodeInfo>();
-  info->Text = ToAnsi(name);
-  info->Item = node;
-  tree.SetNodeInfo(node, std::move(info));
-  tree.SetCell(node, kName, name);
-}
 
 class NoColumns : public ColumnWidths {
  public:
@@ -67,7 +59,7 @@ class FullDiskTest : public ::testing::Test {
 
   QString SaveGoodCatalogue() {
     CatalogueTree tree;
-    AddArtist(tree, QStringLiteral("Good Old Artist"));
+    AddNamed(tree, nullptr, QStringLiteral("Good Old Artist"));
     QString error;
     EXPECT_TRUE(SaveCatalogue(tree, Path("good.cqm"), &error, Options()))
         << error.toStdString();
@@ -96,7 +88,7 @@ TEST_F(FullDiskTest, CatalogueSaveKeepsTheGoodFileAndSaysTheDiskIsFull) {
   Fill();
   CatalogueTree tree;
   for (int i = 0; i < 200; ++i) {
-    AddArtist(tree, QStringLiteral("Artist %1").arg(i));
+    AddNamed(tree, nullptr, QStringLiteral("Artist %1").arg(i));
   }
   QString error;
   EXPECT_FALSE(SaveCatalogue(tree, good, &error, Options()));
@@ -145,12 +137,9 @@ TEST_F(FullDiskTest, PackExitsWithOneAndKeepsTheGoodFile) {
                QByteArray("0\r\nSomeone\r\n\r\n\r\n\r\n").repeated(300));
   }
   Fill();
-  QProcess cli;
-  cli.start(kCli, {QStringLiteral("pack"), text, good});
-  ASSERT_TRUE(cli.waitForFinished(60000));
-  EXPECT_EQ(cli.exitCode(), 1);
-  EXPECT_TRUE(
-      QString::fromLocal8Bit(cli.readAllStandardError()).contains(kNoSpace));
+  const CliResult cli = RunCli({QStringLiteral("pack"), text, good});
+  EXPECT_EQ(cli.exit_code, 1);
+  EXPECT_TRUE(QString::fromLocal8Bit(cli.err).contains(kNoSpace));
   EXPECT_EQ(ReadFile(good), before);
   EXPECT_EQ(Entries(), (QStringList{QStringLiteral("filler"),
                                     QStringLiteral("good.cqm")}));

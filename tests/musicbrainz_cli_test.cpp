@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -17,6 +16,8 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 #include "search/musicbrainz_search.h"
+#include "support/catalogue_trees.h"
+#include "support/cli_run.h"
 #include "support/musicbrainz_sample.h"
 #include "support/qt_printers.h"
 #include "support/test_server_process.h"
@@ -25,41 +26,18 @@ namespace albumhound {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+using testing::CliResult;
+using testing::Lines;
 using testing::RecordedRequest;
+using testing::RunCli;
 using testing::TestServerProcess;
-
-struct CliResult {
-  int exit_code = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-QList<QByteArray> Lines(const QByteArray& text) {
-  QList<QByteArray> lines = text.split('\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
 
 // The whole saved tree, a line per node with its four cells.
 QStringList SavedTree(const QString& file) {
   CatalogueTree tree;
   QString error;
   if (!LoadCatalogue(tree, file, &error)) return {u"error: "_s + error};
-  QStringList out;
-  auto cells = [&](CatalogueNode* n) {
-    return tree.GetCell(n, 0) + u'|' + tree.GetCell(n, 1) + u'|' +
-           tree.GetCell(n, 2) + u'|' + tree.GetCell(n, 3);
-  };
-  for (CatalogueNode* a = tree.FirstTopLevel(); a; a = tree.NextSibling(a)) {
-    out.append(tree.GetCell(a, 0));
-    for (CatalogueNode* b = tree.FirstChild(a); b; b = tree.NextSibling(b)) {
-      out.append(u"  "_s + cells(b));
-      for (CatalogueNode* t = tree.FirstChild(b); t; t = tree.NextSibling(t)) {
-        out.append(u"    "_s + cells(t));
-      }
-    }
-  }
-  return out;
+  return testing::TreeLines(tree);
 }
 
 class MusicBrainzCliTest : public ::testing::Test {
@@ -77,32 +55,18 @@ class MusicBrainzCliTest : public ::testing::Test {
 
   // search --source musicbrainz --musicbrainz-url <server> ARGS -o Out()
   CliResult Search(const QStringList& args) {
-    QProcess cli;
     // The preconfigured route honours these: no request may leave here.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy",
                              "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
       env.remove(QLatin1String(name));
     }
-    cli.setProcessEnvironment(env);
-    cli.start(
-        QStringLiteral(ALBUMHOUND_CLI),
+    return RunCli(
         QStringList{u"search"_s, u"--source"_s, u"musicbrainz"_s,
                     u"--musicbrainz-url"_s,
                     u"http://127.0.0.1:"_s + QString::number(server_->port())} +
-            args + QStringList{u"-o"_s, Out()});
-    CliResult result;
-    if (!cli.waitForStarted(10000) || !cli.waitForFinished(90000)) {
-      cli.kill();
-      cli.waitForFinished(5000);
-      result.err = "did not finish";
-      return result;
-    }
-    result.exit_code =
-        cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    result.out = cli.readAllStandardOutput();
-    result.err = cli.readAllStandardError();
-    return result;
+            args + QStringList{u"-o"_s, Out()},
+        {.environment = env, .timeout_ms = 90000});
   }
 
   // The paths (and offsets of browse requests) the server received.

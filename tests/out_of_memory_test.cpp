@@ -13,6 +13,7 @@
 
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
+#include "support/catalogue_trees.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace albumhound {
 namespace {
 
+using testing::AddNamed;
+
 // Fails every allocation from the `after`-th on while it lives.
 class FailingAllocations {
  public:
@@ -58,17 +61,6 @@ std::vector<std::string> Walk(const CatalogueTree& tree) {
   return lines;
 }
 
-CatalogueNode* Add(CatalogueTree& tree, CatalogueNode* parent,
-                   const char* name) {
-  CatalogueNode* node = tree.InsertNode(parent);
-  auto info = std::make_unique<TNodeInfo>();
-  info->Text = name;
-  info->Item = node;
-  tree.SetNodeInfo(node, std::move(info));
-  tree.SetCell(node, kName, QString::fromUtf8(name));
-  return node;
-}
-
 TEST(OutOfMemoryTest, OpenFailsWholeOrSucceedsWhole) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -76,10 +68,10 @@ TEST(OutOfMemoryTest, OpenFailsWholeOrSucceedsWhole) {
   CatalogueTree saved;
   for (int a = 0; a < 3; ++a) {
     CatalogueNode* artist =
-        Add(saved, nullptr, ("Artist " + std::to_string(a)).c_str());
-    CatalogueNode* album = Add(saved, artist, "Album");
-    Add(saved, album, "One");
-    Add(saved, album, "Two");
+        AddNamed(saved, nullptr, QStringLiteral("Artist %1").arg(a));
+    CatalogueNode* album = AddNamed(saved, artist, QStringLiteral("Album"));
+    AddNamed(saved, album, QStringLiteral("One"));
+    AddNamed(saved, album, QStringLiteral("Two"));
   }
   SaveCatalogueOptions options;
   options.temp_directory = dir.path();
@@ -92,7 +84,7 @@ TEST(OutOfMemoryTest, OpenFailsWholeOrSucceedsWhole) {
   // Every allocation of the open fails in turn, until one open needs fewer.
   for (long after = 0; after < 100000 && !opened; ++after) {
     CatalogueTree tree;
-    Add(tree, nullptr, "Kept");
+    AddNamed(tree, nullptr, QStringLiteral("Kept"));
     error.clear();
     bool escaped = false;
     try {

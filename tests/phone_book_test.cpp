@@ -56,8 +56,7 @@ TEST(NmcliPhoneBookTest, ListsConnectionsInNmcliOrder) {
   NmcliPhoneBook book;
   EXPECT_EQ(book.Entries(), QStringList({"Zeta", "Wired connection 1",
                                          "VPN: office", "alpha"}));
-  EXPECT_EQ(nmcli.Calls(),
-            QList<QStringList>({{"-t", "-f", "NAME", "connection", "show"}}));
+  EXPECT_EQ(nmcli.Calls(), QList<QStringList>({testing::kNmcliListing}));
 }
 
 TEST(NmcliPhoneBookTest, FailingNmcliGivesNoEntries) {

@@ -6,12 +6,14 @@
 #include <ostream>
 
 #include "support/case_name.h"
+#include "support/catalogue_trees.h"
 #include "support/fake_search_window.h"
 #include "support/qt_printers.h"
 
 namespace albumhound {
 namespace {
 
+using testing::AddNamed;
 using testing::FakeSearchWindow;
 
 struct WordsCase {
@@ -81,15 +83,7 @@ class FilterTest : public ::testing::Test {
 
   CatalogueNode* Add(CatalogueNode* parent, const QString& name,
                      const QString& time = QString()) {
-    CatalogueTree& tree = window_.tree;
-    CatalogueNode* node = tree.InsertNode(parent);
-    auto info = std::make_unique<TNodeInfo>();
-    info->Text = name.toUtf8();
-    info->Item = node;
-    tree.SetNodeInfo(node, std::move(info));
-    tree.SetCell(node, kName, name);
-    tree.SetCell(node, kTime, time);
-    return node;
+    return AddNamed(window_.tree, parent, name, {}, time);
   }
   CatalogueNode* AddAlbum(CatalogueNode* artist, const QString& title,
                           const QStringList& times) {

@@ -20,6 +20,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 #include "support/case_name.h"
+#include "support/cli_run.h"
 #include "support/full_tmpfs.h"
 #include "support/qt_printers.h"
 #include "support/save_targets.h"
@@ -29,41 +30,19 @@ namespace albumhound {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+using testing::CliResult;
+using testing::Lines;
 using testing::RecordedRequest;
+using testing::RunCli;
 using testing::TestServerProcess;
-
-struct CliResult {
-  int exit_code = -1;
-  QByteArray out;
-  QByteArray err;
-};
 
 QString ServerScript() {
   return QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
 }
 
-// Runs the tool to its end (at most 60 s).
-CliResult RunCli(const QStringList& args) {
-  QProcess cli;
-  cli.start(QStringLiteral(ALBUMHOUND_CLI), QStringList{u"search"_s} + args);
-  CliResult result;
-  if (!cli.waitForStarted(10000) || !cli.waitForFinished(60000)) {
-    cli.kill();
-    cli.waitForFinished(5000);
-    result.err = "did not finish";
-    return result;
-  }
-  result.exit_code =
-      cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-  result.out = cli.readAllStandardOutput();
-  result.err = cli.readAllStandardError();
-  return result;
-}
-
-QList<QByteArray> Lines(const QByteArray& text) {
-  QList<QByteArray> lines = text.split('\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
+// albumhound-cli search ARGS...
+CliResult RunSearch(const QStringList& args) {
+  return RunCli(QStringList{u"search"_s} + args);
 }
 
 // The albums of a saved catalogue as "artist / album (tracks)".
@@ -111,8 +90,8 @@ class SearchCommandTest : public ::testing::Test {
 
   // search --proxy <server> ARGS... -o Out()
   CliResult Search(const QStringList& args) {
-    return RunCli(QStringList{u"--proxy"_s, Proxy()} + args +
-                  QStringList{u"-o"_s, Out()});
+    return RunSearch(QStringList{u"--proxy"_s, Proxy()} + args +
+                     QStringList{u"-o"_s, Out()});
   }
 
   // The page numbers of the search requests the server received.
@@ -352,7 +331,7 @@ TEST_F(SearchCommandTest, NoServerMeansCheckInternetConnection) {
     closed_proxy = QString::fromLatin1(gone.ProxyAddress());
   }
   const CliResult r =
-      RunCli({u"--proxy"_s, closed_proxy, u"pink"_s, u"-o"_s, Out()});
+      RunSearch({u"--proxy"_s, closed_proxy, u"pink"_s, u"-o"_s, Out()});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(Lines(r.out), QList<QByteArray>{"Check Internet Connection"});
   EXPECT_FALSE(QFile::exists(Out()));
@@ -405,7 +384,7 @@ TEST_P(SearchWordsTest, DoubleDashEndsTheOptions) {
                       "genre": "misc", "tracks": [["-", "1:00"]]}]})"));
   QStringList args = QStringList{u"--proxy"_s, Proxy()} + c.args;
   args.replaceInStrings(u"OUT"_s, Out());
-  const CliResult r = RunCli(args);
+  const CliResult r = RunSearch(args);
   EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
   const QList<RecordedRequest> requests = server_->Requests();
   ASSERT_EQ(requests.size(), 1);
@@ -491,7 +470,7 @@ TEST_F(SearchCommandTest, FullDiskKeepsTheOldOutputAndSaysWhy) {
   }
   ASSERT_TRUE(disk.Fill());
   const CliResult r =
-      RunCli({u"--proxy"_s, Proxy(), u"pink"_s, u"floyd"_s, u"-o"_s, out});
+      RunSearch({u"--proxy"_s, Proxy(), u"pink"_s, u"floyd"_s, u"-o"_s, out});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(r.err.endsWith("Cannot save the catalogue " +
                              QFile::encodeName(out) +
@@ -518,7 +497,7 @@ class SearchUsageTest : public SearchCommandTest,
 TEST_P(SearchUsageTest, RefusesBadArguments) {
   QStringList args = GetParam().args;
   args.replaceInStrings(u"OUT"_s, Out());
-  const CliResult r = RunCli(args);
+  const CliResult r = RunSearch(args);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(r.out.isEmpty());
   EXPECT_TRUE(r.err.contains(GetParam().message)) << r.err.toStdString();

@@ -17,7 +17,9 @@
 #include "app/view/catalogue_model.h"
 #include "catalogue/catalogue_file.h"
 #include "support/case_name.h"
+#include "support/catalogue_trees.h"
 #include "support/failing_file_calls.h"
+#include "support/files.h"
 #include "support/window_fixture.h"
 
 namespace albumhound::testing {
@@ -35,34 +37,6 @@ class CatalogueCommandsTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     Window().show();
-  }
-
-  void AddSample(CatalogueTree& t) {
-    CatalogueNode* artist = t.AddNode(
-        nullptr, {QStringLiteral("Artist One"), {}, {}, {}}, "Artist One");
-    CatalogueNode* album =
-        t.AddNode(artist,
-                  {QStringLiteral("First Album"), QStringLiteral("1976"),
-                   QStringLiteral("33:00"), QStringLiteral("rock")},
-                  "First Album");
-    t.AddNode(album,
-              {QStringLiteral("Opening"),
-               QStringLiteral("2"),
-               QStringLiteral("3:51"),
-               {}},
-              "Opening");
-  }
-
-  // Every node's level and cells, in pre-order.
-  static QStringList Dump(const CatalogueTree& t) {
-    QStringList out;
-    for (CatalogueNode* n = t.FirstTopLevel(); n != nullptr;
-         n = t.NextInPreOrder(n)) {
-      QString line = QString::number(int(t.LevelOf(n)));
-      for (int c = 0; c < 4; ++c) line += u'|' + t.GetCell(n, c);
-      out.append(line);
-    }
-    return out;
   }
 
   // Chooses `path` in the next catalogue dialog; what it showed is kept.
@@ -109,7 +83,7 @@ class CatalogueCommandsTest : public WindowTest {
 
 TEST_F(CatalogueCommandsTest, SaveAndOpenRoundTripThroughTheDialog) {
   AddSample(Window().Tree());
-  const QStringList before = Dump(Window().Tree());
+  const QStringList before = NodeRows(Window().Tree());
 
   ChooseInDialog(Path("mine.list"));
   Find<QPushButton>("BitBtn3")->click();
@@ -133,14 +107,14 @@ TEST_F(CatalogueCommandsTest, SaveAndOpenRoundTripThroughTheDialog) {
   EXPECT_EQ(seen_mode_, QFileDialog::AcceptOpen);
   // The name field shows the file last saved, as it was saved.
   EXPECT_EQ(seen_name_, QStringLiteral("mine.cqm"));
-  EXPECT_EQ(Dump(Window().Tree()), before + before);
+  EXPECT_EQ(NodeRows(Window().Tree()), before + before);
   EXPECT_EQ(Window().Model().rowCount(), 2);
 
   // Into an empty tree, the same nodes come back.
   Find<QPushButton>("BitBtn1")->click();
   ChooseInDialog(Path("mine.cqm"));
   Window().OpenCommand();
-  EXPECT_EQ(Dump(Window().Tree()), before);
+  EXPECT_EQ(NodeRows(Window().Tree()), before);
   EXPECT_EQ(messages_, 0);
 }
 
@@ -345,7 +319,7 @@ class OpenErrorTest : public CatalogueCommandsTest,
 TEST_P(OpenErrorTest, ShowsTheMessageAndLeavesTheTree) {
   AddSample(Window().Tree());
   Window().Tree().Select(Window().Tree().FirstTopLevel());
-  const QStringList before = Dump(Window().Tree());
+  const QStringList before = NodeRows(Window().Tree());
   const QString path = Path("bad.cqm");
   GetParam().make(path);
   AnswerMessage(QMessageBox::Ok);
@@ -353,15 +327,9 @@ TEST_P(OpenErrorTest, ShowsTheMessageAndLeavesTheTree) {
   EXPECT_EQ(messages_, 1);
   EXPECT_TRUE(message_.contains(QLatin1String(GetParam().message_part)))
       << message_.toStdString();
-  EXPECT_EQ(Dump(Window().Tree()), before);
+  EXPECT_EQ(NodeRows(Window().Tree()), before);
   EXPECT_EQ(Window().Model().rowCount(), 1);
   EXPECT_EQ(Window().Tree().Selected(), Window().Tree().FirstTopLevel());
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
 }
 
 // A good catalogue file with one byte changed at `at` (from the end when

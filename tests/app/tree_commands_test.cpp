@@ -57,7 +57,6 @@ class TreeCommandsTest : public WindowTest {
   }
 
   QTreeView* View() { return Window().CatalogueView(); }
-  QString Status() { return WindowTest::Find<QLabel>("StatusLabel")->text(); }
   void Select(CatalogueNode* node) {
     Window().Tree().Select(node);
     Window().ViewSync().ShowSelected();

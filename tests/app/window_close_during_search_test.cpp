@@ -25,8 +25,6 @@
 namespace albumhound::testing {
 namespace {
 
-const QString kServer = QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
-
 // ALBUMHOUND_SEED repeats a run; otherwise each run draws its own.
 quint32 BaseSeed() {
   static const quint32 seed = [] {
@@ -37,26 +35,15 @@ quint32 BaseSeed() {
   return seed;
 }
 
-class SearchingWindowTest : public WindowTest {
+class SearchingWindowTest : public SearchWindowTest {
  protected:
   void StartServer(const QStringList& switches, int max_albums) {
-    server_ = std::make_unique<TestServerProcess>(kServer, switches);
-    ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
-    WriteSettings({"DefaultConnect=0", "Proxi=" + server_->ProxyAddress(),
-                   "MaxAlbumCheck=1",
-                   "MaxAlbum=" + QByteArray::number(max_albums)});
+    ASSERT_NO_FATAL_FAILURE(StartProxiedServer(
+        switches,
+        {"MaxAlbumCheck=1", "MaxAlbum=" + QByteArray::number(max_albums)}));
     Window().SetConnectionDialog(nullptr);
     Window().show();
   }
-  void Search(const QString& words) {
-    QComboBox* box = Find<QComboBox>("SearchBox");
-    box->lineEdit()->clear();
-    QTest::keyClicks(box, words);
-    QTest::keyClick(box, Qt::Key_Return);
-  }
-  QString Status() { return Find<QLabel>("StatusLabel")->text(); }
-
-  std::unique_ptr<TestServerProcess> server_;
 };
 
 class RandomCloseTest : public SearchingWindowTest,
@@ -105,7 +92,9 @@ TEST_P(RandomCloseTest, TheCloseWaitsForTheSearchAndShutsDownOnce) {
   EXPECT_FALSE(Window().isVisible());
   EXPECT_EQ(shut_down.count(), 1);
   // A close during the search stopped it.
-  if (during_search > 0) EXPECT_TRUE(state_.StopRequested.load());
+  if (during_search > 0) {
+    EXPECT_TRUE(state_.StopRequested.load());
+  }
   EXPECT_LE(Window().Tree().CountAlbums(), 30);
   // The settings were written once, with the search's words.
   EXPECT_TRUE(ReadSettings().contains("item0=paging band\r\n"));

@@ -16,6 +16,7 @@
 #include "app/view/catalogue_model.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/zlib_stream.h"
+#include "support/catalogue_trees.h"
 #include "support/window_fixture.h"
 
 namespace albumhound::testing {
@@ -56,7 +57,7 @@ class DamagedCatalogueTest : public WindowTest {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     good_ = file.readAll();
     ASSERT_GT(good_.size(), 40);
-    file_nodes_ = Dump(file_tree);
+    file_nodes_ = NodeRows(file_tree);
 
     // The window's catalogue before any open: something else.
     CatalogueTree& tree = Window().Tree();
@@ -65,18 +66,7 @@ class DamagedCatalogueTest : public WindowTest {
     tree.AddNode(other, {QStringLiteral("Kept"), QStringLiteral("1"), {}, {}},
                  "Kept");
     tree.Select(other);
-    before_ = Dump(tree);
-  }
-
-  static QStringList Dump(const CatalogueTree& t) {
-    QStringList out;
-    for (CatalogueNode* n = t.FirstTopLevel(); n != nullptr;
-         n = t.NextInPreOrder(n)) {
-      QString line = QString::number(int(t.LevelOf(n)));
-      for (int c = 0; c < 4; ++c) line += u'|' + t.GetCell(n, c);
-      out.append(line);
-    }
-    return out;
+    before_ = NodeRows(tree);
   }
 
   // Writes `bytes` as the file, opens it with the open command (the
@@ -114,7 +104,7 @@ class DamagedCatalogueTest : public WindowTest {
   // reads) the file's nodes added. Returns whether it was refused.
   bool ExpectRefusedOrAdded(const QByteArray& bytes, const std::string& what) {
     const QString message = OpenThroughCommand(bytes);
-    const QStringList now = Dump(Window().Tree());
+    const QStringList now = NodeRows(Window().Tree());
     if (message.isEmpty()) {
       EXPECT_EQ(now, before_ + file_nodes_) << what;
       // Back to the start for the next case.
@@ -220,7 +210,7 @@ TEST_F(DamagedCatalogueTest, AGigabyteClaimedForTheTableIsRefused) {
   const QString message = OpenThroughCommand(claim);
   EXPECT_TRUE(message.startsWith(QLatin1String("ZLibError(")))
       << message.toStdString();
-  EXPECT_EQ(Dump(Window().Tree()), before_);
+  EXPECT_EQ(NodeRows(Window().Tree()), before_);
 }
 
 // The table's entry: name, 0, path, 0, then the data's offset, its packed
@@ -240,12 +230,12 @@ TEST_F(DamagedCatalogueTest, AGigabyteClaimedForTheEntryIsSafe) {
     const QString message = OpenThroughCommand(bytes);
     EXPECT_TRUE(message.startsWith(QLatin1String("ZLibError(3) Saved=")))
         << message.toStdString();
-    EXPECT_EQ(Dump(Window().Tree()), before_);
+    EXPECT_EQ(NodeRows(Window().Tree()), before_);
   }
   // The entry is the file's last part: a size beyond the file is cut to it,
   // and the stream in it is whole.
   EXPECT_TRUE(OpenThroughCommand(with(numbers + 8, kOneGigabyte)).isEmpty());
-  EXPECT_EQ(Dump(Window().Tree()), before_ + file_nodes_);
+  EXPECT_EQ(NodeRows(Window().Tree()), before_ + file_nodes_);
 }
 
 }  // namespace

@@ -23,17 +23,6 @@
 namespace albumhound::testing {
 namespace {
 
-const QStringList kShow = {"-t", "-f", "NAME", "connection", "show"};
-const QStringList kActive = {"-t",         "-f",   "NAME",
-                             "connection", "show", "--active"};
-
-QStringList Up(const QString& entry) {
-  return {"connection", "up", "id", entry};
-}
-QStringList Down(const QString& entry) {
-  return {"connection", "down", "id", entry};
-}
-
 // The proxy of the settings: it takes each request and either drops it at
 // once, so that no page arrives, or keeps it waiting without an answer.
 class SilentProxy {
@@ -74,22 +63,14 @@ class WindowDialUpTest : public WindowTest {
       WatchMessages();
     });
   }
-  // Types the words and presses Enter; returns when the search has ended.
-  void Search() {
-    QComboBox* box = Find<QComboBox>("SearchBox");
-    box->lineEdit()->clear();
-    QTest::keyClicks(box, QStringLiteral("pink floyd"));
-    QTest::keyClick(box, Qt::Key_Return);
-  }
   // "Ok" in the connection dialog once it is up; `during` runs once nmcli
   // has been asked to bring Office up.
   void DialOffice(std::function<void()> during = {}) {
     OnModal<CommForm>([this, during](CommForm* form) {
-      if (during) nmcli_.WhenCalled(Up("Office"), during);
+      if (during) nmcli_.WhenCalled(NmcliUp("Office"), during);
       QTest::mouseClick(form->findChild<QPushButton*>("Ok"), Qt::LeftButton);
     });
   }
-  QString Status() { return Find<QLabel>("StatusLabel")->text(); }
 
   FakeNmcli nmcli_;
   NmcliPhoneBook nmcli_phone_book_;
@@ -115,7 +96,7 @@ TEST_P(WindowDialEndTest, EndsTheWaitAndTheSearch) {
   nmcli_.HoldUpUntilReleased();
   QSignalSpy shut_down(&Window(), &MainWindow::ShutDown);
   DialOffice([this] { GetParam().end(Window()); });
-  Search();
+  Search(QStringLiteral("pink floyd"));
 
   EXPECT_EQ(Status(), QStringLiteral("Check Internet Connection"));
   EXPECT_EQ(proxy.connections, 1);
@@ -131,8 +112,9 @@ TEST_P(WindowDialEndTest, EndsTheWaitAndTheSearch) {
   Window().close();
   EXPECT_EQ(shut_down.count(), 1);
   EXPECT_FALSE(Window().isVisible());
-  EXPECT_EQ(nmcli_.WaitForCalls(4, 500),
-            QList<QStringList>({kShow, kActive, Up("Office")}));
+  EXPECT_EQ(
+      nmcli_.WaitForCalls(4, 500),
+      QList<QStringList>({kNmcliListing, kNmcliActive, NmcliUp("Office")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,14 +143,15 @@ TEST_F(WindowDialUpTest, AFailedDialIsToldAndNotRetried) {
   Open(proxy);
   nmcli_.SetUpExitCode(4);
   DialOffice();
-  Search();
+  Search(QStringLiteral("pink floyd"));
   EXPECT_EQ(messages_, QStringList({"Error starting Connection"}));
   EXPECT_EQ(Status(), QStringLiteral("Check Internet Connection"));
   EXPECT_EQ(proxy.connections, 1);
   EXPECT_FALSE(state_.DialUpStarted);
   Window().close();
-  EXPECT_EQ(nmcli_.WaitForCalls(4, 500),
-            QList<QStringList>({kShow, kActive, Up("Office")}));
+  EXPECT_EQ(
+      nmcli_.WaitForCalls(4, 500),
+      QList<QStringList>({kNmcliListing, kNmcliActive, NmcliUp("Office")}));
 }
 
 struct DialCase {
@@ -189,7 +172,7 @@ TEST_P(WindowDialTest, RetriesAndHangsUpOnlyWhatItBroughtUp) {
   Open(proxy);
   nmcli_.SetActive(GetParam().active);
   DialOffice();
-  Search();
+  Search(QStringLiteral("pink floyd"));
   EXPECT_EQ(messages_, QStringList({"Ok!"}));
   EXPECT_TRUE(state_.DialUpStarted);
   EXPECT_EQ(proxy.connections, 2);
@@ -203,9 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
     Connections, WindowDialTest,
     ::testing::Values(DialCase{"NotActive",
                                "Home\n",
-                               {kShow, kActive, Up("Office"), Down("Office")}},
-                      DialCase{
-                          "AlreadyActive", "Home\nOffice\n", {kShow, kActive}}),
+                               {kNmcliListing, kNmcliActive, NmcliUp("Office"),
+                                NmcliDown("Office")}},
+                      DialCase{"AlreadyActive",
+                               "Home\nOffice\n",
+                               {kNmcliListing, kNmcliActive}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowDialUpTest, StopBeforeTheFirstPageIsStoppedWithoutTheDialog) {
@@ -223,7 +208,7 @@ TEST_F(WindowDialUpTest, StopBeforeTheFirstPageIsStoppedWithoutTheDialog) {
     QTest::keyClick(Find<QComboBox>("SearchBox")->lineEdit(), Qt::Key_Escape);
   });
   poll.start(10);
-  Search();
+  Search(QStringLiteral("pink floyd"));
   EXPECT_EQ(Status(), QStringLiteral("Stopped"));
   EXPECT_FALSE(dialog_shown);
   EXPECT_TRUE(nmcli_.Calls().isEmpty());

@@ -35,13 +35,6 @@
 namespace albumhound::testing {
 namespace {
 
-const QString kServer = QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
-
-QStringList Connection(const char* action, const QString& entry) {
-  return {QStringLiteral("connection"), QString::fromLatin1(action),
-          QStringLiteral("id"), entry};
-}
-
 template <typename Widget>
 Widget* Child(QObject* parent, const char* name) {
   Widget* child = parent->findChild<Widget*>(QLatin1String(name));
@@ -188,8 +181,9 @@ TEST_F(WindowDialogsTest, EachOptionsOpeningShowsTheCurrentSettings) {
 TEST_F(WindowDialogsTest, FilterTickedDuringASearchActsFromTheNextOne) {
   // The page comes slowly, so that the options can be opened meanwhile.
   TestServerProcess server(
-      kServer, {QStringLiteral("--block-size"), QStringLiteral("256"),
-                QStringLiteral("--block-delay"), QStringLiteral("0.02")});
+      TestServerScript(),
+      {QStringLiteral("--block-size"), QStringLiteral("256"),
+       QStringLiteral("--block-delay"), QStringLiteral("0.02")});
   ASSERT_TRUE(server.ok()) << server.error().toStdString();
   WriteSettings({"DefaultConnect=0", "Proxi=" + server.ProxyAddress(),
                  "Filter=0", "MaxAlbumCheck=0"});
@@ -251,7 +245,8 @@ TEST_F(WindowDialogsTest, FailedFirstPageDialsThePickedEntryAndSearchesAgain) {
     EXPECT_EQ(list->count(), 2);
     // The connection comes up: from now on the proxy answers.
     server = std::make_unique<TestServerProcess>(
-        kServer, QStringList{QStringLiteral("--port"), QString::number(port)});
+        TestServerScript(),
+        QStringList{QStringLiteral("--port"), QString::number(port)});
     ASSERT_TRUE(server->ok()) << server->error().toStdString();
     Pick(form, 1);
     Click(form, "Ok");
@@ -261,7 +256,7 @@ TEST_F(WindowDialogsTest, FailedFirstPageDialsThePickedEntryAndSearchesAgain) {
   EXPECT_TRUE(opened.isNull());
   EXPECT_EQ(messages_, QStringList{QStringLiteral("Ok!")});
   EXPECT_EQ(titles_, QStringList{QApplication::applicationDisplayName()});
-  EXPECT_TRUE(nmcli_.Calls().contains(Connection("up", "Home")));
+  EXPECT_TRUE(nmcli_.Calls().contains(NmcliUp("Home")));
   EXPECT_TRUE(state_.DialUpStarted);
   ASSERT_TRUE(server);
   EXPECT_FALSE(server->Requests().isEmpty());
@@ -272,7 +267,7 @@ TEST_F(WindowDialogsTest, FailedFirstPageDialsThePickedEntryAndSearchesAgain) {
 
   // The entry brought up goes down with the program.
   w.close();
-  EXPECT_TRUE(nmcli_.WaitForCalls(4).contains(Connection("down", "Home")));
+  EXPECT_TRUE(nmcli_.WaitForCalls(4).contains(NmcliDown("Home")));
 }
 
 TEST_F(WindowDialogsTest, ADialFollowedByACancelledDialogStillHangsUpAtClose) {
@@ -285,7 +280,7 @@ TEST_F(WindowDialogsTest, ADialFollowedByACancelledDialogStillHangsUpAtClose) {
   // Dialled, but the page still did not come.
   EXPECT_EQ(Find<QLabel>("StatusLabel")->text(),
             QStringLiteral("Check Internet Connection"));
-  EXPECT_TRUE(nmcli_.Calls().contains(Connection("up", "Office")));
+  EXPECT_TRUE(nmcli_.Calls().contains(NmcliUp("Office")));
 
   OnModal<CommForm>([](CommForm* form) { Click(form, "Cancel"); });
   Search(QStringLiteral("pink floyd"));
@@ -293,7 +288,7 @@ TEST_F(WindowDialogsTest, ADialFollowedByACancelledDialogStillHangsUpAtClose) {
 
   w.close();
   const QList<QStringList> calls = nmcli_.WaitForCalls(5);
-  EXPECT_EQ(calls.count(Connection("down", "Office")), 1);
+  EXPECT_EQ(calls.count(NmcliDown("Office")), 1);
 }
 
 TEST_F(WindowDialogsTest, CloseWithoutADialOfItsOwnRunsNoNmcli) {

@@ -15,13 +15,12 @@
 #include <string>
 
 #include "app/view/catalogue_model.h"
+#include "support/catalogue_trees.h"
 #include "support/test_server_process.h"
 #include "support/window_fixture.h"
 
 namespace albumhound::testing {
 namespace {
-
-const QString kServer = QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
 
 // Offers no dial-up, only counts the offers.
 class NoDialUp : public ConnectionDialog {
@@ -57,62 +56,21 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-class WindowFaultSearchTest : public WindowTest,
+class WindowFaultSearchTest : public SearchWindowTest,
                               public ::testing::WithParamInterface<FaultCase> {
  protected:
   void StartServer(const QStringList& switches) {
-    server_ = std::make_unique<TestServerProcess>(kServer, switches);
-    ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
     // No album limit: the paging rows read every page.
-    WriteSettings({"DefaultConnect=0", "Proxi=" + server_->ProxyAddress(),
-                   "MaxAlbumCheck=0", "MaxAlbum=20"});
+    ASSERT_NO_FATAL_FAILURE(
+        StartProxiedServer(switches, {"MaxAlbumCheck=0", "MaxAlbum=20"}));
     Window().SetConnectionDialog(&dialog_);
     Window().show();
   }
 
-  void Search(const QString& words) {
-    QComboBox* box = Find<QComboBox>("SearchBox");
-    box->lineEdit()->clear();
-    QTest::keyClicks(box, words);
-    QTest::keyClick(box, Qt::Key_Return);
-  }
-
-  QString Status() { return Find<QLabel>("StatusLabel")->text(); }
-
   // Every node in pre-order with its cells.
-  QStringList Dump() {
-    CatalogueTree& t = Window().Tree();
-    QStringList out;
-    for (CatalogueNode* n = t.FirstTopLevel(); n != nullptr;
-         n = t.NextInPreOrder(n)) {
-      QString line = QString::number(int(t.LevelOf(n)));
-      for (int c = 0; c < 4; ++c) line += u'|' + t.GetCell(n, c);
-      out.append(line);
-    }
-    return out;
-  }
-
-  void ExpectModelFollowsTree() {
-    CatalogueModel& model = Window().Model();
-    CatalogueTree& tree = Window().Tree();
-    int shown = 0;
-    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& at) {
-      CatalogueNode* parent = model.NodeAt(at);
-      ASSERT_EQ(model.rowCount(at),
-                parent ? tree.ChildCount(parent) : tree.TopLevelCount());
-      for (int row = 0; row < model.rowCount(at); ++row) {
-        const QModelIndex child = model.index(row, 0, at);
-        ASSERT_EQ(model.NodeAt(child), tree.ChildAt(parent, row));
-        ++shown;
-        walk(child);
-      }
-    };
-    walk(QModelIndex());
-    EXPECT_EQ(shown, tree.NodeCount());
-  }
+  QStringList Dump() { return NodeRows(Window().Tree()); }
 
   NoDialUp dialog_;
-  std::unique_ptr<TestServerProcess> server_;
 };
 
 TEST_P(WindowFaultSearchTest, EndsAsTheStatusSaysAndKeepsWhatWasRead) {

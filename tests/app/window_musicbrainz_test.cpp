@@ -19,6 +19,7 @@
 
 #include "app/dialogs/option_form.h"
 #include "settings/settings.h"
+#include "support/catalogue_trees.h"
 #include "support/musicbrainz_sample.h"
 #include "support/test_server_process.h"
 #include "support/window_fixture.h"
@@ -28,12 +29,11 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const QString kServer = QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
 constexpr const char* kProxyVariables[] = {
     "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
     "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
 
-class WindowMusicBrainzTest : public WindowTest {
+class WindowMusicBrainzTest : public SearchWindowTest {
  protected:
   void TearDown() override {
     WindowTest::TearDown();
@@ -45,7 +45,8 @@ class WindowMusicBrainzTest : public WindowTest {
   // and only 127.0.0.1 goes around it, so that a search that went to the CD
   // database instead stays on this machine.
   void StartServer(int rate, int source = kSourceMusicBrainz) {
-    server_ = std::make_unique<TestServerProcess>(kServer, QStringList());
+    server_ =
+        std::make_unique<TestServerProcess>(TestServerScript(), QStringList());
     ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
     for (const char* name : kProxyVariables) qunsetenv(name);
     const QByteArray url =
@@ -60,37 +61,6 @@ class WindowMusicBrainzTest : public WindowTest {
     Window().show();
   }
 
-  // Types the words and presses Enter; returns when the search has ended.
-  void Search(const QString& words) {
-    QComboBox* box = Find<QComboBox>("SearchBox");
-    box->lineEdit()->clear();
-    QTest::keyClicks(box, words);
-    QTest::keyClick(box, Qt::Key_Return);
-  }
-
-  QString Status() { return Find<QLabel>("StatusLabel")->text(); }
-
-  // The whole tree, a line per node with its four cells.
-  QStringList TreeLines() {
-    CatalogueTree& tree = Window().Tree();
-    QStringList out;
-    auto cells = [&](CatalogueNode* n) {
-      return tree.GetCell(n, 0) + u'|' + tree.GetCell(n, 1) + u'|' +
-             tree.GetCell(n, 2) + u'|' + tree.GetCell(n, 3);
-    };
-    for (CatalogueNode* a = tree.FirstTopLevel(); a; a = tree.NextSibling(a)) {
-      out.append(tree.GetCell(a, 0));
-      for (CatalogueNode* b = tree.FirstChild(a); b; b = tree.NextSibling(b)) {
-        out.append(u"  "_s + cells(b));
-        for (CatalogueNode* t = tree.FirstChild(b); t;
-             t = tree.NextSibling(t)) {
-          out.append(u"    "_s + cells(t));
-        }
-      }
-    }
-    return out;
-  }
-
   // The paths the server was asked for, oldest first.
   QStringList Requested() const {
     QStringList out;
@@ -99,15 +69,13 @@ class WindowMusicBrainzTest : public WindowTest {
     }
     return out;
   }
-
-  std::unique_ptr<TestServerProcess> server_;
 };
 
 TEST_F(WindowMusicBrainzTest, ArtistModeFillsTheTreeAsTheSampleSays) {
   StartServer(50);
   Search(u"pink floyd"_s);
   EXPECT_EQ(Status(), u"Albums showed 4 of 4"_s);
-  EXPECT_EQ(TreeLines(), testing::PinkFloydSampleTree());
+  EXPECT_EQ(TreeLines(Window().Tree()), testing::PinkFloydSampleTree());
   // Nothing went to the CD database's search, and nothing through a proxy.
   EXPECT_EQ(Requested(), (QStringList{u"/ws/2/artist"_s, u"/ws/2/release"_s}));
   for (const RecordedRequest& r : server_->Requests()) {
@@ -124,7 +92,7 @@ TEST_F(WindowMusicBrainzTest, AlbumModeSearchesReleaseTitles) {
   // Releases of Pink Floyd come back, but no title holds both words.
   Search(u"pink floyd"_s);
   EXPECT_EQ(Status(), u"Not found"_s);
-  EXPECT_TRUE(TreeLines().isEmpty());
+  EXPECT_TRUE(TreeLines(Window().Tree()).isEmpty());
   ASSERT_FALSE(Requested().isEmpty());
   EXPECT_EQ(Requested().first(), u"/ws/2/release"_s);
   EXPECT_TRUE(server_->Requests().first().target.contains(
@@ -136,21 +104,22 @@ TEST_F(WindowMusicBrainzTest, AlbumModeSearchesReleaseTitles) {
   const qsizetype before = Requested().size();
   Search(u"echo"_s);
   EXPECT_EQ(Status(), u"Albums showed 3 of 3"_s);
-  EXPECT_EQ(TreeLines(), (QStringList{
-                             u"Echo Twins"_s,
-                             u"  Echo|1990|11:50|pop"_s,
-                             u"    Left|1|3:20|"_s,
-                             u"    Right|2|3:30|"_s,
-                             u"    Centre|3|5:00|"_s,
-                             u"  Echo (Live)|1992|12:30|"_s,
-                             u"    Left|1|4:00|"_s,
-                             u"    Right|2|3:30|"_s,
-                             u"    Centre|3|5:00|"_s,
-                             u"  Echo (Remastered)|2010|11:53|"_s,
-                             u"    Left|1|3:23|"_s,
-                             u"    Right|2|3:26|"_s,
-                             u"    Centre|3|5:04|"_s,
-                         }));
+  EXPECT_EQ(TreeLines(Window().Tree()),
+            (QStringList{
+                u"Echo Twins"_s,
+                u"  Echo|1990|11:50|pop"_s,
+                u"    Left|1|3:20|"_s,
+                u"    Right|2|3:30|"_s,
+                u"    Centre|3|5:00|"_s,
+                u"  Echo (Live)|1992|12:30|"_s,
+                u"    Left|1|4:00|"_s,
+                u"    Right|2|3:30|"_s,
+                u"    Centre|3|5:00|"_s,
+                u"  Echo (Remastered)|2010|11:53|"_s,
+                u"    Left|1|3:23|"_s,
+                u"    Right|2|3:26|"_s,
+                u"    Centre|3|5:04|"_s,
+            }));
   const QStringList echo = Requested().mid(before);
   ASSERT_EQ(echo.size(), 4) << echo.join(u' ').toStdString();
   EXPECT_EQ(echo[0], u"/ws/2/release"_s);
@@ -219,7 +188,7 @@ TEST_F(WindowMusicBrainzTest, StopEndsARateWaitAtOnce) {
   EXPECT_EQ(Status(), u"Stopped"_s);
   // The request it waited for was never sent.
   EXPECT_EQ(Requested(), QStringList{u"/ws/2/artist"_s});
-  EXPECT_TRUE(TreeLines().isEmpty());
+  EXPECT_TRUE(TreeLines(Window().Tree()).isEmpty());
   EXPECT_FALSE(Find<QPushButton>("StopButton")->isVisible());
   EXPECT_FALSE(Window().IsSearching());
 }

@@ -20,8 +20,6 @@
 namespace albumhound::testing {
 namespace {
 
-const QString kServer = QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
-
 // Counts the dialog's runs and reports a started dial-up when told to.
 class FakeConnectionDialog : public ConnectionDialog {
  public:
@@ -36,26 +34,15 @@ class FakeConnectionDialog : public ConnectionDialog {
   bool starts_;
 };
 
-class WindowSearchTest : public WindowTest {
+class WindowSearchTest : public SearchWindowTest {
  protected:
   // A server with `switches`, and the window's settings pointing at it
   // through the proxy setting.
   void StartServer(const QStringList& switches, bool limit = true) {
-    server_ = std::make_unique<TestServerProcess>(kServer, switches);
-    ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
-    WriteSettings({"DefaultConnect=0", "Proxi=" + server_->ProxyAddress(),
-                   limit ? "MaxAlbumCheck=1" : "MaxAlbumCheck=0",
-                   "MaxAlbum=20"});
+    ASSERT_NO_FATAL_FAILURE(StartProxiedServer(
+        switches,
+        {limit ? "MaxAlbumCheck=1" : "MaxAlbumCheck=0", "MaxAlbum=20"}));
     Window().show();
-  }
-
-  // Types the words and presses Enter; returns when the search has ended.
-  void Search(const QString& words) {
-    // Keys go to the box, which hands them to its line edit.
-    QComboBox* box = Find<QComboBox>("SearchBox");
-    box->lineEdit()->clear();
-    QTest::keyClicks(box, words);
-    QTest::keyClick(box, Qt::Key_Return);
   }
 
   // Runs `step` every few milliseconds while the test lasts.
@@ -65,30 +52,7 @@ class WindowSearchTest : public WindowTest {
     timer->start(ms);
   }
 
-  QString Status() { return Find<QLabel>("StatusLabel")->text(); }
   int Albums() { return Window().Tree().CountAlbums(); }
-
-  // The model shows exactly the tree's nodes, in its order.
-  void ExpectModelFollowsTree() {
-    CatalogueModel& model = Window().Model();
-    CatalogueTree& tree = Window().Tree();
-    int shown = 0;
-    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& at) {
-      CatalogueNode* parent = model.NodeAt(at);
-      ASSERT_EQ(model.rowCount(at),
-                parent ? tree.ChildCount(parent) : tree.TopLevelCount());
-      for (int row = 0; row < model.rowCount(at); ++row) {
-        const QModelIndex child = model.index(row, 0, at);
-        ASSERT_EQ(model.NodeAt(child), tree.ChildAt(parent, row));
-        ++shown;
-        walk(child);
-      }
-    };
-    walk(QModelIndex());
-    EXPECT_EQ(shown, tree.NodeCount());
-  }
-
-  std::unique_ptr<TestServerProcess> server_;
 };
 
 TEST_F(WindowSearchTest, FillsTheTreeThroughTheProxySetting) {

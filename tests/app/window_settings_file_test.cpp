@@ -78,7 +78,9 @@ TEST_P(WindowSettingsFileTest, StartsWithTheFallbacksAndClosesCleanly) {
   EXPECT_TRUE(state_.Settings.DefaultConnect);
   EXPECT_FALSE(state_.Settings.Filter);
   // A file without keys empties the history; no file leaves it alone.
-  if (c.max_album == 0) EXPECT_EQ(Find<QComboBox>("SearchBox")->count(), 0);
+  if (c.max_album == 0) {
+    EXPECT_EQ(Find<QComboBox>("SearchBox")->count(), 0);
+  }
 
   QSignalSpy shut_down(&Window(), &MainWindow::ShutDown);
   QString message;

@@ -12,6 +12,18 @@
 
 namespace albumhound::testing {
 
+// The argument lists of the program's nmcli calls, as Calls() gives them.
+inline const QStringList kNmcliListing = {"-t", "-f", "NAME", "connection",
+                                          "show"};
+inline const QStringList kNmcliActive = {"-t",         "-f",   "NAME",
+                                         "connection", "show", "--active"};
+inline QStringList NmcliUp(const QString& entry) {
+  return {"connection", "up", "id", entry};
+}
+inline QStringList NmcliDown(const QString& entry) {
+  return {"connection", "down", "id", entry};
+}
+
 // Puts the fake nmcli of tests/data first on PATH for the life of the object
 // and reads back what it was called with. Each object starts with empty
 // connection lists (none active), exit code 0 and no delay.

@@ -5,23 +5,29 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/view/catalogue_model.h"
 #include "platform/data_protection.h"
 #include "platform/dial_up.h"
 #include "platform/phone_book.h"
 #include "support/qt_printers.h"
+#include "support/test_server_process.h"
 
 namespace albumhound::testing {
 
@@ -53,6 +59,10 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return done();
+}
+
+inline QString TestServerScript() {
+  return QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
 }
 
 // A phone book without entries.
@@ -135,6 +145,37 @@ class WindowTest : public ::testing::Test {
     return child;
   }
 
+  // Types the words into the search box and presses Enter; returns when the
+  // search has ended.
+  void Search(const QString& words) {
+    // Keys go to the box, which hands them to its line edit.
+    QComboBox* box = Find<QComboBox>("SearchBox");
+    box->lineEdit()->clear();
+    QTest::keyClicks(box, words);
+    QTest::keyClick(box, Qt::Key_Return);
+  }
+  QString Status() { return Find<QLabel>("StatusLabel")->text(); }
+
+  // The model shows exactly the tree's nodes, in its order.
+  void ExpectModelFollowsTree() {
+    CatalogueModel& model = Window().Model();
+    CatalogueTree& tree = Window().Tree();
+    int shown = 0;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& at) {
+      CatalogueNode* parent = model.NodeAt(at);
+      ASSERT_EQ(model.rowCount(at),
+                parent ? tree.ChildCount(parent) : tree.TopLevelCount());
+      for (int row = 0; row < model.rowCount(at); ++row) {
+        const QModelIndex child = model.index(row, 0, at);
+        ASSERT_EQ(model.NodeAt(child), tree.ChildAt(parent, row));
+        ++shown;
+        walk(child);
+      }
+    };
+    walk(QModelIndex());
+    EXPECT_EQ(shown, tree.NodeCount());
+  }
+
   QTemporaryDir dir_;
   std::unique_ptr<QObject> scope_ = std::make_unique<QObject>();
   std::unique_ptr<SodiumDataProtection> protection_;
@@ -144,6 +185,24 @@ class WindowTest : public ::testing::Test {
   DialUp* dial_up_ = &counting_dial_up_;
   AppState state_;
   std::unique_ptr<MainWindow> window_;
+};
+
+// A window test with tools/test_server.py to search against.
+class SearchWindowTest : public WindowTest {
+ protected:
+  // Starts the server with `switches` and writes the settings that send the
+  // window's searches to it through the proxy setting, `settings` after
+  // them. The window is not made yet.
+  void StartProxiedServer(const QStringList& switches,
+                          const QList<QByteArray>& settings) {
+    server_ = std::make_unique<TestServerProcess>(TestServerScript(), switches);
+    ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
+    WriteSettings(QList<QByteArray>{"DefaultConnect=0",
+                                    "Proxi=" + server_->ProxyAddress()} +
+                  settings);
+  }
+
+  std::unique_ptr<TestServerProcess> server_;
 };
 
 }  // namespace albumhound::testing

@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
+  // Message boxes take it as their title; tests can tell it from a default.
+  QApplication::setApplicationDisplayName("Albumhound under test");
   albumhound::InitViewResources();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
