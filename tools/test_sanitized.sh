@@ -32,7 +32,7 @@ for mode in "${modes[@]}"; do
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan --output-on-failure --parallel "$jobs" \
           --timeout 600 \
-          --exclude-regex '^(install_layout|install_validate|deb_package)$'
+          --label-exclude install
       ;;
     thread)
       tests=(curl_page_fetcher_test search_driver_test search_stress_test)
