@@ -105,7 +105,10 @@ TEST_F(MusicBrainzCliTest, ArtistModeFillsTheTreeAsTheSampleSays) {
   EXPECT_EQ(Requested(),
             (QStringList{u"/ws/2/artist"_s, u"/ws/2/release offset=0"_s}));
   const RecordedRequest first = server_->Requests().value(0);
-  EXPECT_TRUE(first.target.contains("query=artist%3A%22pink%20floyd%22"))
+  // The words as words, in the name, the aliases and the sort name.
+  EXPECT_TRUE(first.target.contains(
+      "query=artist%3A%28pink%20AND%20floyd%29%20OR%20alias%3A%28pink%20AND"
+      "%20floyd%29%20OR%20sortname%3A%28pink%20AND%20floyd%29"))
       << first.target.constData();
   EXPECT_TRUE(first.target.contains("fmt=json"));
   EXPECT_EQ(first.Header("Accept"), "application/json");

@@ -209,10 +209,18 @@ def mb_release(artist, spec):
 
 
 def lucene_words(query):
-    """The words of field:"phrase" (or of the bare query), unescaped."""
+    """The words of field:(w1 AND w2), of field:"phrase" or of the bare
+    query, unescaped; of the first field when the query names several."""
     text = query
+    group = text.find(':(')
     colon = text.find(':"')
-    if colon >= 0:
+    if group >= 0 and (colon < 0 or group < colon):
+        text = text[group + 2:]
+        i = 0
+        while i < len(text) and text[i] != ")":
+            i += 2 if text[i] == "\\" else 1
+        text = " ".join(w for w in text[:i].split() if w != "AND")
+    elif colon >= 0:
         text = text[colon + 2:]
         end = len(text)
         i = 0
