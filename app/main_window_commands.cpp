@@ -168,6 +168,8 @@ void MainWindow::SearchCommand() {
   const Settings run_settings = state_.Settings;
   RunSelectedSearch(*this, *fetcher_, *fetcher_, dialog, run_settings,
                     state_.StopRequested);
+  // A connection is kept for one run only.
+  fetcher_->CloseConnections();
   searching_ = false;
   if (close_pending_) close();
 }

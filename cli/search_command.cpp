@@ -31,9 +31,10 @@ const char kSearchUsage[] =
     "Usage: albumhound-cli search [--title] [--limit N | --no-limit] "
     "[--filter]\n"
     "                             [--proxy HOST:PORT] "
-    "[--source freedb|musicbrainz]\n"
-    "                             [--musicbrainz-url URL] [--rate N] [--] "
-    "WORDS... -o OUT.cqm\n"
+    "[--source musicbrainz|freedb]\n"
+    "                             [--musicbrainz-url URL] [--rate N] "
+    "[--contact E-MAIL]\n"
+    "                             [--] WORDS... -o OUT.cqm\n"
     "After \"--\" every argument is a search word (\"-- -M- -o OUT.cqm\"),\n"
     "but for a final \"-o OUT.cqm\" when no -o came before.\n";
 
@@ -95,7 +96,9 @@ struct SearchOptions {
   bool no_limit = false;
   int limit = 0;
   QString proxy;
-  int source = kSourceFreedb;
+  int source = kSourceMusicBrainz;
+  QString contact;
+  bool contact_given = false;
   QString musicbrainz_url;
   int rate = 0;  // 0: the setting's default
   QString output;
@@ -120,7 +123,8 @@ bool ParseOptions(const QStringList& args, SearchOptions& options,
         arg == QLatin1String("--limit") || arg == QLatin1String("--proxy") ||
         arg == QLatin1String("--source") ||
         arg == QLatin1String("--musicbrainz-url") ||
-        arg == QLatin1String("--rate") || arg == QLatin1String("-o");
+        arg == QLatin1String("--rate") || arg == QLatin1String("--contact") ||
+        arg == QLatin1String("-o");
     if (takes_value && i + 1 >= args.size()) {
       error = arg + QStringLiteral(" needs a value");
       return false;
@@ -180,6 +184,9 @@ bool ParseOptions(const QStringList& args, SearchOptions& options,
                 args[i] + u'\'';
         return false;
       }
+    } else if (arg == QLatin1String("--contact")) {
+      options.contact = args[++i];
+      options.contact_given = true;
     } else if (arg == QLatin1String("-o")) {
       options.output = args[++i];
     } else {
@@ -244,6 +251,8 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
     settings.MusicBrainzUrl = options.musicbrainz_url.toUtf8();
   }
   if (options.rate > 0) settings.MusicBrainzRate = options.rate;
+  // Without the option, the contact the build names.
+  if (options.contact_given) settings.Contact = options.contact.toUtf8();
 
   ConsoleSearchWindow window(out, options.words.join(u' '), options.title);
   StopFlag stop{false};

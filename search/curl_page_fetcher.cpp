@@ -177,7 +177,13 @@ bool Configure(CURL* easy, const FetchRequest& request, Transfer& t,
   }
   set(CURLOPT_USERAGENT, t.job.user_agent.constData());
   set(CURLOPT_HTTPHEADER, headers.get());
-  set(CURLOPT_FORBID_REUSE, 1L);
+  if (t.job.json) {
+    // Whatever libcurl can decode: the service's answers shrink severalfold.
+    set(CURLOPT_ACCEPT_ENCODING, "");
+  } else {
+    // The CD database's pages come one to a connection, as they always did.
+    set(CURLOPT_FORBID_REUSE, 1L);
+  }
   set(CURLOPT_CONNECTTIMEOUT_MS,
       long(std::max<qint64>(o.connect_timeout.count(), 1)));
   set(CURLOPT_WRITEFUNCTION, &OnBody);
@@ -319,12 +325,13 @@ void WaitInEventLoop(Job& job) {
 }
 
 // Runs one fetch of `url` through `job` and returns when its worker has
-// ended.
-void RunJob(const QByteArray& url, Job& job) {
+// ended. `kept`, when given, is the multi handle to use (its connections
+// stay open for the next fetch); otherwise one is made for this fetch.
+void RunJob(const QByteArray& url, Job& job, CURLM* kept = nullptr) {
   FetchExchange& exchange = job.exchange;
   exchange.FetchUrl = url;
   exchange.FetchDone.store(false, std::memory_order_relaxed);
-  job.multi = curl_multi_init();
+  job.multi = kept != nullptr ? kept : curl_multi_init();
   if (!job.multi) {
     exchange.FetchResult.clear();
     exchange.FetchDone.store(true, std::memory_order_release);
@@ -335,7 +342,7 @@ void RunJob(const QByteArray& url, Job& job) {
       std::thread worker;
       if (StartWorker(worker, job)) worker.join();
     }
-    curl_multi_cleanup(job.multi);
+    if (kept == nullptr) curl_multi_cleanup(job.multi);
   }
 }
 
@@ -347,7 +354,13 @@ CurlPageFetcher::CurlPageFetcher(const Settings& settings, const StopFlag& stop,
   InitCurlOnce();
 }
 
-CurlPageFetcher::~CurlPageFetcher() = default;
+CurlPageFetcher::~CurlPageFetcher() { CloseConnections(); }
+
+void CurlPageFetcher::CloseConnections() {
+  if (busy_ || service_multi_ == nullptr) return;
+  curl_multi_cleanup(static_cast<CURLM*>(service_multi_));
+  service_multi_ = nullptr;
+}
 
 QByteArray CurlPageFetcher::FetchPage(const QByteArray& url) {
   if (busy_) return QByteArray();
@@ -362,9 +375,12 @@ HttpReply CurlPageFetcher::FetchJson(const QByteArray& url) {
   if (busy_) return HttpReply();
   Job job(settings_, options_, stop_, exchange_);
   job.json = true;
-  job.user_agent = ServiceUserAgent();
+  job.user_agent = ServiceUserAgent(job.settings);
+  // The service's connections are kept in a multi handle of the fetcher, so
+  // that a run's requests share one.
+  if (service_multi_ == nullptr) service_multi_ = curl_multi_init();
   busy_ = true;
-  RunJob(url, job);
+  RunJob(url, job, static_cast<CURLM*>(service_multi_));
   busy_ = false;
   HttpReply reply;
   reply.status = int(job.status);

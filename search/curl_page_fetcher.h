@@ -59,10 +59,13 @@ struct CurlFetchOptions {
 // FetchJson asks a web service in the same way, with these differences: the
 // URL is taken whole (http or https, any port; see PlanJsonRequest), HTTPS
 // is checked against the system's certificates, the request is HTTP/1.1
-// with "Accept: application/json" and the user agent of ServiceUserAgent,
-// redirects from HTTPS stay on HTTPS, the body is kept byte for byte (zero
-// bytes too) up to the body limit, and the status and Retry-After of the
-// final answer come back with it.
+// with "Accept: application/json", every encoding libcurl decodes in
+// Accept-Encoding and the user agent of ServiceUserAgent(settings),
+// redirects from HTTPS stay on HTTPS, the body is kept (decoded) byte for
+// byte, zero bytes too, up to the body limit, and the status and
+// Retry-After of the final answer come back with it. Its connections stay
+// open for the next FetchJson until CloseConnections or the fetcher's end,
+// so that one run of requests needs one connection.
 class CurlPageFetcher final : public PageFetcher, public JsonFetcher {
  public:
   CurlPageFetcher(const Settings& settings, const StopFlag& stop,
@@ -78,6 +81,10 @@ class CurlPageFetcher final : public PageFetcher, public JsonFetcher {
   // Also returns an empty reply at once while a fetch of this fetcher waits.
   HttpReply FetchJson(const QByteArray& url) override;
 
+  // Closes the connections FetchJson keeps (not while a fetch waits); the
+  // next FetchJson opens a new one.
+  void CloseConnections();
+
   // The exchange of the last fetch; FetchDone is true once it has ended.
   const FetchExchange& Exchange() const { return exchange_; }
 
@@ -87,6 +94,7 @@ class CurlPageFetcher final : public PageFetcher, public JsonFetcher {
   const CurlFetchOptions options_;
   FetchExchange exchange_;
   bool busy_ = false;
+  void* service_multi_ = nullptr;  // CURLM*, made by the first FetchJson
 };
 
 }  // namespace albumhound

@@ -5,11 +5,6 @@
 #include "common/version.h"
 #include "search/proxy_bypass.h"
 
-// The build sets it from the CMake cache variable of the same name.
-#ifndef ALBUMHOUND_CONTACT
-#define ALBUMHOUND_CONTACT ""
-#endif
-
 namespace albumhound {
 namespace {
 
@@ -58,9 +53,12 @@ QByteArray ServiceUserAgent(const QByteArray& version,
   return agent;
 }
 
+QByteArray ServiceUserAgent(const Settings& settings) {
+  return ServiceUserAgent(QByteArray(kVersion), settings.Contact);
+}
+
 QByteArray ServiceUserAgent() {
-  return ServiceUserAgent(QByteArray(kVersion),
-                          QByteArrayLiteral(ALBUMHOUND_CONTACT));
+  return ServiceUserAgent(QByteArray(kVersion), BuiltInContact());
 }
 
 }  // namespace albumhound

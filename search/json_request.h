@@ -19,6 +19,8 @@ std::optional<FetchRequest> PlanJsonRequest(const Settings& settings,
 // "Albumhound/VERSION ( CONTACT )", the contact as built in (CMake cache
 // variable ALBUMHOUND_CONTACT); "Albumhound/VERSION" when it is empty.
 QByteArray ServiceUserAgent();
+// The same with the contact of `settings`.
+QByteArray ServiceUserAgent(const Settings& settings);
 // The same for a given version and contact. Control characters of the
 // contact become blanks, so it cannot end the header line.
 QByteArray ServiceUserAgent(const QByteArray& version,

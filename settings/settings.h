@@ -8,6 +8,10 @@ namespace albumhound {
 inline constexpr int kSourceFreedb = 0;
 inline constexpr int kSourceMusicBrainz = 1;
 
+// The contact the build names (CMake cache variable ALBUMHOUND_CONTACT),
+// empty when none: the default of Settings::Contact.
+QByteArray BuiltInContact();
+
 // The user's settings; each field is stored under the key of its name. Text
 // fields are 8-bit text in the system code page.
 struct Settings {
@@ -26,9 +30,12 @@ struct Settings {
   // Where searches go: kSourceFreedb (the CD database's web search) or
   // kSourceMusicBrainz (its web service at MusicBrainzUrl, at most
   // MusicBrainzRate requests per second).
-  int Source = 0;
+  int Source = kSourceMusicBrainz;
   QByteArray MusicBrainzUrl = "https://musicbrainz.org";
   int MusicBrainzRate = 1;
+  // The user's e-mail address, named in the user agent of web service
+  // requests: MusicBrainz asks for a way to reach whoever sends them.
+  QByteArray Contact = BuiltInContact();
 
   bool operator==(const Settings&) const = default;
 };

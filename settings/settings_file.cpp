@@ -171,9 +171,16 @@ void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
   // Keys added later: a file without them (or with nonsense) gives the
   // defaults, whatever the record held.
   const Settings defaults;
-  settings.Source = lines.Integer("Source") == kSourceMusicBrainz
-                        ? kSourceMusicBrainz
-                        : kSourceFreedb;
+  // Files from before the web service knew only the CD database, and say
+  // so with Source=0 once saved; a file without the line gets the default.
+  const QByteArray* source = lines.Find("Source");
+  if (source != nullptr && TextToInt(*source) == kSourceMusicBrainz) {
+    settings.Source = kSourceMusicBrainz;
+  } else if (source != nullptr && source->startsWith('0')) {
+    settings.Source = kSourceFreedb;
+  } else {
+    settings.Source = defaults.Source;
+  }
   const QByteArray* url = lines.Find("MusicBrainzUrl");
   settings.MusicBrainzUrl = url == nullptr || url->trimmed().isEmpty()
                                 ? defaults.MusicBrainzUrl
@@ -182,6 +189,8 @@ void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
   settings.MusicBrainzRate = rate == nullptr || TextToInt(*rate) < 1
                                  ? defaults.MusicBrainzRate
                                  : TextToInt(*rate);
+  const QByteArray* contact = lines.Find("Contact");
+  settings.Contact = contact == nullptr ? defaults.Contact : *contact;
 }
 
 bool SaveSettings(const QString& path, const Settings& settings,
@@ -211,6 +220,7 @@ bool SaveSettings(const QString& path, const Settings& settings,
   out.Integer("Source", settings.Source);
   out.Text("MusicBrainzUrl", settings.MusicBrainzUrl);
   out.Integer("MusicBrainzRate", settings.MusicBrainzRate);
+  out.Text("Contact", settings.Contact);
 
   // It holds the proxy user and the protected password.
   AtomicWriteOptions options;

@@ -64,7 +64,8 @@ TEST_F(JsonFetchTest, AsksForJsonWithTheUserAgent) {
   EXPECT_EQ(reply.status, 200);
   EXPECT_TRUE(reply.retry_after.isEmpty());
   const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
-  EXPECT_EQ(answer.value(QLatin1String("count")).toInt(), 2);
+  // Only "Pink Floyd" holds the phrase; "The Pink Panthers" does not.
+  EXPECT_EQ(answer.value(QLatin1String("count")).toInt(), 1);
 
   const QList<RecordedRequest> requests = server_->Requests();
   ASSERT_EQ(requests.size(), 1);
@@ -76,6 +77,66 @@ TEST_F(JsonFetchTest, AsksForJsonWithTheUserAgent) {
   EXPECT_FALSE(r.HasHeader("Proxy-Connection"));
   EXPECT_FALSE(r.proxy_form);
 }
+
+// One fetcher keeps its connection from request to request until told to
+// close it, and takes compressed answers, decoded.
+TEST_F(JsonFetchTest, RequestsShareOneConnectionAndComeCompressed) {
+  Start();
+  CurlPageFetcher fetcher(settings_, stop_);
+  const HttpReply first = fetcher.FetchJson(Url(kArtistQuery));
+  const HttpReply second = fetcher.FetchJson(Url(kArtistQuery));
+  fetcher.CloseConnections();
+  const HttpReply third = fetcher.FetchJson(Url(kArtistQuery));
+  for (const HttpReply* reply : {&first, &second, &third}) {
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_TRUE(reply->body.startsWith("{\"created\""))
+        << reply->body.left(40).constData();
+    EXPECT_TRUE(reply->body.contains("\"Pink Floyd\""));
+  }
+  EXPECT_EQ(second.body, first.body);
+  const QList<RecordedRequest> requests = server_->Requests();
+  ASSERT_EQ(requests.size(), 3);
+  EXPECT_EQ(requests[1].connection, requests[0].connection);
+  EXPECT_NE(requests[2].connection, requests[0].connection);
+  for (const RecordedRequest& r : requests) {
+    EXPECT_TRUE(r.Header("Accept-Encoding").contains("gzip"))
+        << r.Header("Accept-Encoding").constData();
+  }
+}
+
+struct ContactCase {
+  const char* name;
+  QByteArray contact;
+  QByteArray agent_end;  // how the user agent ends
+};
+
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
+
+class JsonFetchContactTest : public JsonFetchTest,
+                             public ::testing::WithParamInterface<ContactCase> {
+};
+
+TEST_P(JsonFetchContactTest, UserAgentNamesTheContactSetting) {
+  Start();
+  settings_.Contact = GetParam().contact;
+  ASSERT_EQ(Fetch(Url(kArtistQuery)).status, 200);
+  const QList<RecordedRequest> requests = server_->Requests();
+  ASSERT_EQ(requests.size(), 1);
+  const QByteArray agent = requests[0].Header("User-Agent");
+  EXPECT_TRUE(agent.startsWith("Albumhound/")) << agent.constData();
+  EXPECT_TRUE(agent.endsWith(GetParam().agent_end)) << agent.constData();
+  EXPECT_EQ(agent.contains('('), !GetParam().contact.isEmpty());
+  EXPECT_FALSE(requests[0].HasHeader("X-Evil"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, JsonFetchContactTest,
+    ::testing::Values(ContactCase{"Address", "me@example.org",
+                                  " ( me@example.org )"},
+                      ContactCase{"LineBreaks", "a@b.c\r\nX-Evil: 1",
+                                  " ( a@b.c  X-Evil: 1 )"},
+                      ContactCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JsonFetchTest, BusyAnswersShowStatusAndRetryAfter) {
   Start({QStringLiteral("--mb-busy"), QStringLiteral("1"),

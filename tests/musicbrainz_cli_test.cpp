@@ -115,6 +115,33 @@ TEST_F(MusicBrainzCliTest, ArtistModeFillsTheTreeAsTheSampleSays) {
   EXPECT_TRUE(first.Header("User-Agent").startsWith("Albumhound/"));
 }
 
+// Without --source the search goes to MusicBrainz; --contact goes into the
+// user agent, the answers come compressed, and the run needs one connection.
+TEST_F(MusicBrainzCliTest, DefaultSourceOneConnectionCompressedWithContact) {
+  ASSERT_TRUE(StartServer());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy"}) {
+    env.remove(QLatin1String(name));
+  }
+  const CliResult r =
+      RunCli({u"search"_s, u"--musicbrainz-url"_s,
+              u"http://127.0.0.1:"_s + QString::number(server_->port()),
+              u"--rate"_s, u"50"_s, u"--contact"_s, u"me@example.org"_s,
+              u"--no-limit"_s, u"three"_s, u"hundred"_s, u"-o"_s, Out()},
+             {.environment = env, .timeout_ms = 90000});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 300 of 300");
+  const QList<RecordedRequest> requests = server_->Requests();
+  ASSERT_EQ(requests.size(), 4);
+  for (const RecordedRequest& request : requests) {
+    EXPECT_TRUE(request.target.startsWith("/ws/2/")) << request.target.data();
+    EXPECT_EQ(request.connection, requests[0].connection);
+    EXPECT_TRUE(request.Header("Accept-Encoding").contains("gzip"));
+    EXPECT_TRUE(request.Header("User-Agent").endsWith(" ( me@example.org )"))
+        << request.Header("User-Agent").constData();
+  }
+}
+
 TEST_F(MusicBrainzCliTest, TitleModeWithTheFilter) {
   ASSERT_TRUE(StartServer());
   const CliResult r =

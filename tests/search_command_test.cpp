@@ -41,8 +41,9 @@ QString ServerScript() {
 }
 
 // albumhound-cli search ARGS...
+// These searches are of the CD database, which is no longer the default.
 CliResult RunSearch(const QStringList& args) {
-  return RunCli(QStringList{u"search"_s} + args);
+  return RunCli(QStringList{u"search"_s, u"--source"_s, u"freedb"_s} + args);
 }
 
 // The albums of a saved catalogue as "artist / album (tracks)".
@@ -343,8 +344,8 @@ TEST_F(SearchCommandTest, InterruptStopsAndSavesWhatWasRead) {
                            u"100"_s, u"--stall-seconds"_s, u"60"_s}));
   QProcess cli;
   cli.start(QStringLiteral(ALBUMHOUND_CLI),
-            {u"search"_s, u"--no-limit"_s, u"--proxy"_s, Proxy(), u"paging"_s,
-             u"band"_s, u"-o"_s, Out()});
+            {u"search"_s, u"--source"_s, u"freedb"_s, u"--no-limit"_s,
+             u"--proxy"_s, Proxy(), u"paging"_s, u"band"_s, u"-o"_s, Out()});
   ASSERT_TRUE(cli.waitForStarted(10000));
   const QDeadlineTimer deadline(30000);
   while (server_->Requests().size() < 3 && !deadline.hasExpired()) {

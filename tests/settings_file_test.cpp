@@ -35,7 +35,8 @@ static void PrintTo(const Settings& s, std::ostream* os) {
       << "\" FontSize=" << s.FontSize << " Bold=" << s.Bold
       << " Source=" << s.Source << " MusicBrainzUrl=\""
       << s.MusicBrainzUrl.toStdString()
-      << "\" MusicBrainzRate=" << s.MusicBrainzRate << "}";
+      << "\" MusicBrainzRate=" << s.MusicBrainzRate << " Contact=\""
+      << s.Contact.toStdString() << "\"}";
 }
 
 namespace {
@@ -159,9 +160,11 @@ TEST(SettingsDefaultsTest, HoldTheDocumentedValues) {
   EXPECT_EQ(s.Font, QByteArray("Tahoma"));
   EXPECT_EQ(s.FontSize, 11);
   EXPECT_FALSE(s.Bold);
-  EXPECT_EQ(s.Source, kSourceFreedb);
+  // The CD database's web search is gone: new users get MusicBrainz.
+  EXPECT_EQ(s.Source, kSourceMusicBrainz);
   EXPECT_EQ(s.MusicBrainzUrl, QByteArray("https://musicbrainz.org"));
   EXPECT_EQ(s.MusicBrainzRate, 1);
+  EXPECT_EQ(s.Contact, BuiltInContact());
 }
 
 struct LoadCase {
@@ -261,6 +264,11 @@ const LoadCase kLoadCases[] = {
        s.MusicBrainzUrl = "http://127.0.0.1:8000";
        s.MusicBrainzRate = 25;
      }},
+    {"source_freedb_kept", "Source=0\r\n",
+     [](Settings& s) { s.Source = kSourceFreedb; }},
+    {"contact", "Contact=me@example.org\r\n",
+     [](Settings& s) { s.Contact = "me@example.org"; }},
+    {"contact_empty", "Contact=\r\n", [](Settings& s) { s.Contact = ""; }},
     {"source_keys_out_of_range",
      "Source=2\r\nMusicBrainzUrl= \r\nMusicBrainzRate=0\r\n", [](Settings&) {}},
     {"source_keys_garbled", "Source=x1\r\nMusicBrainzRate=-4\r\n",
@@ -434,6 +442,8 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
   s.User = "me";
   s.Bypass = "*.lan;<local>";
   s.Font = "DejaVu Sans";
+  s.Source = kSourceFreedb;
+  s.Contact = "me@example.org";
   s.FontSize = 14;
   s.Bold = true;
   columns_ = Columns({300, 45, 60, 75});
@@ -447,7 +457,7 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
       "FontSize=14\r\nBold=1\r\nColWidth1=45\r\nColWidth2=60\r\n"
       "ColWidth3=75\r\nComboCount=2\r\nitem0=Pink Floyd\r\n"
       "item1=Queen\r\nSource=0\r\nMusicBrainzUrl=https://musicbrainz.org\r\n"
-      "MusicBrainzRate=1\r\n");
+      "MusicBrainzRate=1\r\nContact=me@example.org\r\n");
 
   history_.entries.clear();
   Save(Settings());
@@ -455,18 +465,21 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
             "Filter=0\r\nMaxAlbumCheck=1\r\nMaxAlbum=20\r\nDefaultConnect=1\r\n"
             "Proxi=\r\nPort=\r\nUser=\r\nBypass=\r\nPass=\r\nFont=Tahoma\r\n"
             "FontSize=11\r\nBold=0\r\nColWidth1=45\r\nColWidth2=60\r\n"
-            "ColWidth3=75\r\nComboCount=0\r\nSource=0\r\n"
-            "MusicBrainzUrl=https://musicbrainz.org\r\nMusicBrainzRate=1\r\n");
+            "ColWidth3=75\r\nComboCount=0\r\nSource=1\r\n"
+            "MusicBrainzUrl=https://musicbrainz.org\r\nMusicBrainzRate=1\r\n"
+            "Contact=" +
+                BuiltInContact().toStdString() + "\r\n");
 
   // The source keys come after every key of the older file.
   Settings mb;
   mb.Source = kSourceMusicBrainz;
   mb.MusicBrainzUrl = "http://127.0.0.1:8000/mb";
   mb.MusicBrainzRate = 50;
+  mb.Contact = "a@b.c\r\nX: 1";  // a line break cannot start a key
   Save(mb);
   EXPECT_TRUE(Read().endsWith(
       "ComboCount=0\r\nSource=1\r\nMusicBrainzUrl=http://127.0.0.1:8000/mb"
-      "\r\nMusicBrainzRate=50\r\n"))
+      "\r\nMusicBrainzRate=50\r\nContact=a@b.c  X: 1\r\n"))
       << Read().constData();
   // Only the file itself (and the key folder) is left in the folder.
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),

@@ -46,7 +46,7 @@ write_settings() {
   printf '%s\r\n' Filter=0 MaxAlbumCheck=1 MaxAlbum=20 DefaultConnect=0 \
     "Proxi=127.0.0.1:$port" "Font=${font:-Tahoma}" FontSize=11 Bold=0 \
     ColWidth1=30 ColWidth2=36 ColWidth3=30 ComboCount=1 "item0=pink floyd" \
-    >"$work/Albumhound.ini"
+    Source=0 "MusicBrainzUrl=http://127.0.0.1:$port" >"$work/Albumhound.ini"
 }
 
 cat >"$work/shoot.sh" <<'INNER'

@@ -34,6 +34,8 @@ Its own switches:
   --mb-rate R        more than R requests per second (a request less than
                      1/R s after the one before) get the busy answer
   --mb-busy N        the first N requests get the busy answer
+  --mb-busy-at K     ... or N requests from the K-th on (a busy spell in the
+                     middle of a run)
   --mb-busy-status C the busy answer's status: 503 (default) or 429
   --mb-retry-after S the busy answer's Retry-After (default 1; "none": none)
   --mb-bad-json      answer 200 with a body that is not JSON
@@ -68,15 +70,18 @@ import html
 import json
 import math
 import os
+import re
 import select
 import socket
 import struct
 import sys
 import threading
 import time
+import unicodedata
 import urllib.parse
 import uuid
 import zlib
+import gzip
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 ALBUMS_PER_PAGE = 10
@@ -156,10 +161,16 @@ def load_mb_catalogue(path):
         data = json.load(f)
     artists = []
     for entry in data.get("artists", []):
-        artist = {"id": mb_id("artist", entry["name"]), "name": entry["name"],
+        key = entry.get("key", entry["name"])
+        artist = {"id": mb_id("artist", key), "name": entry["name"],
                   "sort-name": entry.get("sort-name", entry["name"]),
                   "disambiguation": entry.get("disambiguation", "")}
-        specs = list(entry.get("releases", []))
+        aliases = entry.get("aliases", [])
+        if aliases:
+            artist["aliases"] = [{"name": a, "sort-name": a} for a in aliases]
+        specs = []
+        for spec in entry.get("releases", []):
+            specs.extend(mb_editions(spec))
         series = entry.get("series")
         if series:
             for n in range(1, series["count"] + 1):
@@ -170,94 +181,308 @@ def load_mb_catalogue(path):
                     "media": [{"format": "CD", "tracks": [
                         ["Part %d" % k, 100000 + 1000 * n + 7000 * k]
                         for k in range(1, series.get("tracks", 3) + 1)]}]})
-        releases = [mb_release(artist, spec) for spec in specs]
+        releases = [mb_release(artist, key, spec) for spec in specs]
         artists.append({"artist": artist, "releases": releases})
     return artists
+
+
+EDITION_COUNTRIES = ["GB", "US", "DE", "JP", "FR", "NL", "XE"]
+EDITION_FORMATS = ["12\" Vinyl", "CD", "Cassette", "SACD", "Digital Media"]
+
+
+def mb_editions(spec):
+    """A release spec, or with "editions": N that many releases of one
+    release group, each with a date, country and format of its own."""
+    count = spec.get("editions")
+    if not count:
+        return [spec]
+    out = []
+    for n in range(count):
+        edition = {k: v for k, v in spec.items() if k != "editions"}
+        edition["edition"] = n
+        if n:
+            year = int(spec["date"][:4]) + 2 * n
+            edition["date"] = "%d-%02d-%02d" % (year, 1 + n % 12, 1 + n % 28)
+            edition["country"] = EDITION_COUNTRIES[n % len(EDITION_COUNTRIES)]
+            edition["media"] = [dict(m, format=EDITION_FORMATS[n % len(
+                EDITION_FORMATS)]) for m in spec["media"]]
+        out.append(edition)
+    return out
 
 
 def mb_genres(pairs):
     return [{"name": name, "count": count} for name, count in pairs]
 
 
-def mb_release(artist, spec):
+def mb_track(key, spec, position, k, track):
+    """A track of [title, length] or [title, length, "video"]."""
+    title, length = track[0], track[1]
+    recording = {"title": title, "length": length}
+    if "video" in track[2:]:
+        recording["video"] = True
+    return {"id": mb_id("track", "%s/%s/%s%d/%d" % (
+                key, spec["title"], edition_tag(spec), position, k)),
+            "position": k, "number": str(k), "title": title,
+            "length": length, "recording": recording}
+
+
+def edition_tag(spec):
+    return "" if not spec.get("edition") else "e%d/" % spec["edition"]
+
+
+def mb_release(artist, key, spec):
     media = []
     for position, medium in enumerate(spec.get("media", []), 1):
-        tracks = []
-        for k, (title, length) in enumerate(medium["tracks"], 1):
-            tracks.append({"id": mb_id("track", "%s/%s/%d/%d" % (
-                               artist["name"], spec["title"], position, k)),
-                           "position": k, "number": str(k), "title": title,
-                           "length": length,
-                           "recording": {"title": title, "length": length}})
-        media.append({"position": position, "format": medium.get("format"),
-                      "track-count": len(tracks), "tracks": tracks})
-    group = {"id": mb_id("group", artist["name"] + "/" + spec["title"]),
-             "title": spec["title"], "primary-type": "Album",
+        tracks = [mb_track(key, spec, position, k, t)
+                  for k, t in enumerate(medium["tracks"], 1)]
+        out = {"position": position, "format": medium.get("format"),
+               "track-count": len(tracks), "tracks": tracks}
+        # The service lists a data track (of an enhanced CD) apart.
+        data = medium.get("data_tracks", [])
+        if data:
+            out["data-tracks"] = [
+                mb_track(key, spec, position, len(tracks) + k, t)
+                for k, t in enumerate(data, 1)]
+        media.append(out)
+    group = {"id": mb_id("group", key + "/" + spec["title"]),
+             "title": spec["title"],
+             "primary-type": spec.get("type", "Album"),
              "genres": mb_genres(spec.get("group_genres", []))}
     if "group_date" in spec:
         group["first-release-date"] = spec["group_date"]
-    release = {"id": mb_id("release", artist["name"] + "/" + spec["title"]),
-               "title": spec["title"], "status": "Official",
+    status = spec.get("status", "Bootleg" if spec.get("hidden") else "Official")
+    release = {"id": mb_id("release", key + "/" + spec["title"] +
+                           edition_tag(spec).rstrip("/")),
+               "title": spec["title"], "status": status,
                "artist-credit": [{"name": artist["name"], "joinphrase": "",
                                   "artist": dict(artist)}],
                "release-group": group,
                "genres": mb_genres(spec.get("genres", [])),
-               "media": media, "hidden": bool(spec.get("hidden"))}
+               "media": media}
     if "date" in spec:
         release["date"] = spec["date"]
+    if "country" in spec:
+        release["country"] = spec["country"]
     return release
 
 
-def lucene_words(query):
-    """The words of field:(w1 AND w2), of field:"phrase" or of the bare
-    query, unescaped; of the first field when the query names several."""
-    text = query
-    group = text.find(':(')
-    colon = text.find(':"')
-    if group >= 0 and (colon < 0 or group < colon):
-        text = text[group + 2:]
-        i = 0
-        while i < len(text) and text[i] != ")":
-            i += 2 if text[i] == "\\" else 1
-        text = " ".join(w for w in text[:i].split() if w != "AND")
-    elif colon >= 0:
-        text = text[colon + 2:]
-        end = len(text)
-        i = 0
-        while i < len(text):
-            if text[i] == "\\":
+# Typographic marks the service's analyser takes as their plain forms.
+PLAIN_MARKS = {"\u2018": "'", "\u2019": "'", "\u201c": '"', "\u201d": '"',
+               "\u2010": "-", "\u2011": "-", "\u2012": "-", "\u2013": "-",
+               "\u2014": "-", "\u2026": "..."}
+
+
+def search_tokens(text):
+    """The words the service indexes of `text`: accents and case folded,
+    typographic marks as plain ones, split at anything not a letter or a
+    digit."""
+    text = "".join(PLAIN_MARKS.get(c, c) for c in text)
+    text = unicodedata.normalize("NFKD", text)
+    text = "".join(c for c in text if not unicodedata.combining(c))
+    words, word = [], []
+    for c in text.casefold():
+        if c.isalnum():
+            word.append(c)
+        elif word:
+            words.append("".join(word))
+            word = []
+    if word:
+        words.append("".join(word))
+    return words
+
+
+def lucene_clauses(query):
+    """The clauses of a Lucene query as (operator, field, words, phrase):
+    field:"a phrase", field:word, "a phrase" or word; the operator is the
+    AND, OR or NOT before it ("" for none). Backslash escapes are undone."""
+    clauses = []
+    operator = ""
+    i, n = 0, len(query)
+    while i < n:
+        if query[i].isspace():
+            i += 1
+            continue
+        field = None
+        j = i
+        while j < n and (query[j].isalnum() or query[j] in "-_"):
+            j += 1
+        if j < n and query[j] == ":" and j > i:
+            field = query[i:j].lower()
+            i = j + 1
+        text = []
+        phrase = i < n and query[i] == '"'
+        if phrase:
+            i += 1
+        while i < n:
+            c = query[i]
+            if c == "\\" and i + 1 < n:
+                text.append(query[i + 1])
                 i += 2
                 continue
-            if text[i] == '"':
-                end = i
+            if phrase and c == '"':
+                i += 1
                 break
+            if not phrase and c.isspace():
+                break
+            text.append(c)
             i += 1
-        text = text[:end]
-    out = []
-    i = 0
-    while i < len(text):
-        if text[i] == "\\" and i + 1 < len(text):
-            out.append(text[i + 1])
+        word = "".join(text)
+        if not phrase and field is None and word in ("AND", "OR", "NOT", "&&",
+                                                      "||"):
+            operator = {"&&": "AND", "||": "OR"}.get(word, word)
+            continue
+        tokens = search_tokens(word)
+        if tokens:
+            clauses.append((operator, field, tokens, phrase))
+        operator = ""
+    return clauses
+
+
+def holds_phrase(hay, words):
+    """Whether `words` come in `hay` side by side and in order."""
+    size = len(words)
+    return any(hay[k:k + size] == words for k in range(len(hay) - size + 1))
+
+
+def lucene_groups(query):
+    """The query's alternatives when it ORs field groups, as in
+    artist:(w1 AND w2) OR alias:(w1 AND w2): each alternative with its
+    field put on every word inside the brackets. A query without brackets is
+    its own one alternative."""
+    tokens, token, depth, i = [], [], 0, 0
+    while i < len(query):
+        c = query[i]
+        if c == "\\" and i + 1 < len(query):
+            token.append(query[i:i + 2])
             i += 2
+            continue
+        if c == "(":
+            depth += 1
+        elif c == ")":
+            depth = max(0, depth - 1)
+        if c.isspace() and depth == 0:
+            if token:
+                tokens.append("".join(token))
+                token = []
         else:
-            out.append(text[i])
-            i += 1
-    return "".join(out).split()
+            token.append(c)
+        i += 1
+    if token:
+        tokens.append("".join(token))
+    if not any(re.match(r"^[\w-]+:\(", t) for t in tokens):
+        return [query]
+    alternatives, current = [], []
+    for t in tokens + ["OR"]:
+        if t == "OR":
+            if current:
+                alternatives.append(" ".join(current))
+            current = []
+            continue
+        group = re.match(r"^([\w-]+):\((.*)\)$", t, re.S)
+        if group:
+            words = group.group(2).split()
+            current.extend(w if w in ("AND", "OR", "NOT") else
+                           "%s:%s" % (group.group(1), w) for w in words)
+        else:
+            current.append(t)
+    return alternatives
 
 
-def mb_score(words, name):
-    if not words:
+def lucene_score(query, fields, default_field):
+    """The best score of the query's alternatives (lucene_groups)."""
+    return max(lucene_flat_score(alternative, fields, default_field)
+               for alternative in lucene_groups(query))
+
+
+def lucene_flat_score(query, fields, default_field):
+    """0 when the document (field name -> list of texts) does not match;
+    else 1 to 100, 100 for a field that is the query's words exactly.
+    Without an operator clauses are optional (Lucene's OR), but a document
+    must match one; AND makes the clauses on both sides required; NOT
+    excludes. A quoted phrase matches adjacent words in order, an unquoted
+    word anywhere in the field."""
+    clauses = lucene_clauses(query)
+    if not clauses:
         return 0
-    hay = name.casefold()
-    held = sum(1 for w in words if w.casefold() in hay)
-    return 100 * held // len(words)
+    required = [False] * len(clauses)
+    for k, (operator, _, _, _) in enumerate(clauses):
+        if operator == "AND":
+            required[k] = True
+            if k:
+                required[k - 1] = True
+    best_fit = 0.0
+    matched = 0
+    for k, (operator, field, words, phrase) in enumerate(clauses):
+        texts = fields.get(field or default_field, [])
+        hit = False
+        for text in texts:
+            hay = search_tokens(text)
+            found = holds_phrase(hay, words) if phrase else all(
+                w in hay for w in words)
+            if found:
+                hit = True
+                best_fit = max(best_fit, len(words) / max(len(hay), 1))
+        if operator == "NOT":
+            if hit:
+                return 0
+            continue
+        if hit:
+            matched += 1
+        elif required[k]:
+            return 0
+    positive = sum(1 for c in clauses if c[0] != "NOT")
+    if positive and not matched:
+        return 0
+    share = matched / positive if positive else 1.0
+    # A longer name holding the words scores less, as in the service.
+    return max(1, int(100 * share * (0.5 + 0.5 * min(best_fit, 1.0))))
 
 
-def public_release(release, with_media=True):
-    out = {k: v for k, v in release.items() if k != "hidden"}
-    if not with_media:
-        out.pop("media", None)
+def artist_fields(artist):
+    aliases = [a["name"] for a in artist.get("aliases", [])]
+    names = [artist["name"]] + aliases
+    return {"artist": names, "name": names, "alias": aliases,
+            "artistaccent": [artist["name"]],
+            "sortname": [artist["sort-name"]]}
+
+
+def release_fields(release):
+    credit = [c["name"] for c in release.get("artist-credit", [])]
+    return {"release": [release["title"]], "artist": credit,
+            "artistname": credit, "status": [release["status"]],
+            "primarytype": [release["release-group"]["primary-type"]]}
+
+
+# What each inc value brings into a release; the rest is always there.
+INC_KEYS = {"media": "recordings", "release-group": "release-groups",
+            "artist-credit": "artist-credits", "genres": "genres"}
+
+
+def public_release(release, inc):
+    """The release as the service shows it for the inc values `inc`: media
+    with their tracks for "recordings", without them for "media" only."""
+    out = {}
+    for key, value in release.items():
+        wanted = INC_KEYS.get(key)
+        if key == "media" and "recordings" not in inc:
+            if "media" in inc:
+                out[key] = [{k: v for k, v in m.items()
+                             if k not in ("tracks", "data-tracks")}
+                            for m in value]
+            continue
+        if wanted is None or wanted in inc:
+            out[key] = value
     return out
+
+
+def track_count(release):
+    return sum(m["track-count"] for m in release["media"])
+
+
+def browse_order(release):
+    """Browsed releases come by date, those without one last."""
+    date = release.get("date", "")
+    return (date == "", date)
 
 
 def parse_target(target):
@@ -382,7 +607,9 @@ def simple_page(title, text):
 
 
 class Handler(BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.0"
+    # HTTP/1.1 lets the web service keep a connection open for the next
+    # request; the CD database's pages are answered in HTTP/1.0 and closed.
+    protocol_version = "HTTP/1.1"
     server_version = "AlbumhoundTestServer/1.0"
     timeout = 120  # no client holds a connection longer than this
 
@@ -392,6 +619,7 @@ class Handler(BaseHTTPRequestHandler):
     def setup(self):
         super().setup()
         self.server.activity(+1)
+        self.connection_number = self.server.new_connection()
 
     def finish(self):
         try:
@@ -410,6 +638,7 @@ class Handler(BaseHTTPRequestHandler):
         entry = {
             "time": time.time(),
             "client_port": self.client_address[1],
+            "connection": self.connection_number,
             "request_line": self.requestline,
             "method": self.command,
             "target": self.path,
@@ -420,6 +649,7 @@ class Handler(BaseHTTPRequestHandler):
         self.server.write_log(entry)
 
     def do_GET(self):
+        self.service = False
         self.record()
         options = self.server.options
         path, pairs = parse_target(self.path)
@@ -456,12 +686,14 @@ class Handler(BaseHTTPRequestHandler):
 
     def musicbrainz(self, path, pairs):
         """The web service's JSON answers, with its busy and fault switches."""
+        self.service = True
         options = self.server.options
         number, gap = self.server.mb_request()
         faults = options.fault_page is None or number == options.fault_page
         if options.mb_delay:
             time.sleep(options.mb_delay)
-        busy = number <= options.mb_busy or (
+        busy = (options.mb_busy_at <= number <
+                options.mb_busy_at + options.mb_busy) or (
             options.mb_rate and gap is not None and gap < 1.0 / options.mb_rate)
         if busy:
             headers = [("Content-Type", "application/json")]
@@ -489,12 +721,14 @@ class Handler(BaseHTTPRequestHandler):
         except ValueError:
             limit, offset = 25, 0
         artists = self.server.mb_artists
+        # "+" or blanks separate inc values (a "+" arrives decoded or not).
+        inc = set(values.get("inc", "").replace("+", " ").split())
         body = None
         if path == "/ws/2/artist" and "query" in values:
-            words = lucene_words(values["query"])
             hits = []
             for entry in artists:
-                score = mb_score(words, entry["artist"]["name"])
+                score = lucene_score(values["query"],
+                                     artist_fields(entry["artist"]), "artist")
                 if score > 0:
                     hits.append(dict(entry["artist"], score=score))
             hits.sort(key=lambda a: (-a["score"], a["name"]))
@@ -502,20 +736,38 @@ class Handler(BaseHTTPRequestHandler):
                     "offset": offset, "artists": hits[offset:offset + limit]}
         elif path == "/ws/2/release" and "artist" in values:
             releases = []
+            statuses = set(values.get("status", "").lower().split("|")) - {""}
+            types = set(values.get("type", "").lower().split("|")) - {""}
             for entry in artists:
                 if entry["artist"]["id"] == values["artist"]:
-                    releases = [r for r in entry["releases"] if not r["hidden"]]
+                    releases = [
+                        r for r in entry["releases"]
+                        if (not statuses or r["status"].lower() in statuses)
+                        and (not types or r["release-group"][
+                            "primary-type"].lower() in types)]
+            releases.sort(key=browse_order)
+            page = releases[offset:offset + limit]
+            if "recordings" in inc:
+                # At most 500 tracks a page: fewer releases, at least one.
+                tracks, cut = 0, 0
+                for cut, release in enumerate(page):
+                    tracks += track_count(release)
+                    if tracks > 500 and cut > 0:
+                        break
+                else:
+                    cut = len(page)
+                page = page[:cut]
             body = {"release-count": len(releases), "release-offset": offset,
-                    "releases": [public_release(r)
-                                 for r in releases[offset:offset + limit]]}
+                    "releases": [public_release(r, inc) for r in page]}
         elif path == "/ws/2/release" and "query" in values:
-            words = lucene_words(values["query"])
             hits = []
             for entry in artists:
                 for release in entry["releases"]:
-                    score = mb_score(words, release["title"])
+                    score = lucene_score(values["query"],
+                                         release_fields(release), "release")
                     if score > 0:
-                        hit = public_release(release, with_media=False)
+                        hit = public_release(release, {
+                            "artist-credits", "release-groups", "genres"})
                         hit["score"] = score
                         hits.append(hit)
             hits.sort(key=lambda r: (-r["score"], r["title"]))
@@ -526,7 +778,7 @@ class Handler(BaseHTTPRequestHandler):
             for entry in artists:
                 for release in entry["releases"]:
                     if release["id"] == wanted:
-                        body = public_release(release)
+                        body = public_release(release, inc)
         if body is None:
             self.answer(404, json.dumps({"error": "Not Found"}).encode("utf-8"),
                         faults=False, content_type="application/json")
@@ -561,11 +813,18 @@ class Handler(BaseHTTPRequestHandler):
         return "http://%s%s" % (self.headers.get("Host", "localhost"), self.path)
 
     def do_HEAD(self):
+        self.service = False
         self.record()
         self.answer(501, simple_page("501 Not Implemented", "GET only."),
                     faults=False)
 
     do_POST = do_PUT = do_DELETE = do_CONNECT = do_OPTIONS = do_HEAD
+
+    def body_faults(self):
+        o = self.server.options
+        return (o.drip is not None or o.block_delay or o.stall_after is not None
+                or o.silent or o.endless or o.reset_after is not None
+                or o.zero_byte_at is not None)
 
     def answer(self, status, body, extra_headers=(), faults=True,
                content_type="text/html"):
@@ -574,6 +833,11 @@ class Handler(BaseHTTPRequestHandler):
             self.wait_client_gone(options.stall_seconds)
             self.close_connection = True
             return
+        if getattr(self, "service", False) and not (faults and
+                                                     self.body_faults()):
+            self.service_answer(status, body, extra_headers, content_type)
+            return
+        self.protocol_version = "HTTP/1.0"
         self.send_response(status)
         if content_type == "application/json":
             self.send_header("Content-Type", "application/json; charset=utf-8")
@@ -592,6 +856,29 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body)
             return
         self.send_body(body)
+
+    def service_answer(self, status, body, extra_headers, content_type):
+        """As the web service answers: gzip when the client takes it, a
+        Content-Length, and the connection kept for an HTTP/1.1 client."""
+        accepted = self.headers.get("Accept-Encoding", "")
+        codings = [c.split(";")[0].strip().lower() for c in accepted.split(",")]
+        self.send_response(status)
+        if content_type == "application/json":
+            self.send_header("Content-Type", "application/json; charset=utf-8")
+        elif content_type is not None:
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+        for name, value in extra_headers:
+            self.send_header(name, value)
+        if "gzip" in codings:
+            body = gzip.compress(body, mtime=0)
+            self.send_header("Content-Encoding", "gzip")
+        self.send_header("Vary", "Accept-Encoding")
+        self.send_header("Content-Length", str(len(body)))
+        if self.close_connection:
+            self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
 
     def send_body(self, body):
         o = self.server.options
@@ -664,6 +951,7 @@ class Server(ThreadingHTTPServer):
         self.mb_artists = mb_artists
         self.mb_count = 0
         self.mb_last = None
+        self.connections = 0
         self.log_file = open(options.log, "a", encoding="utf-8") if options.log else None
         self.lock = threading.Lock()
         self.active = 0
@@ -680,6 +968,12 @@ class Server(ThreadingHTTPServer):
         with self.lock:
             self.log_file.write(json.dumps(entry) + "\n")
             self.log_file.flush()
+
+    def new_connection(self):
+        """The number of a new connection, from 1."""
+        with self.lock:
+            self.connections += 1
+            return self.connections
 
     def mb_request(self):
         """The number of this web service request (from 1) and the seconds
@@ -726,6 +1020,7 @@ def parse_options(argv):
     p.add_argument("--mb-catalogue", default=default_mb_catalogue())
     p.add_argument("--mb-rate", type=float, default=0.0)
     p.add_argument("--mb-busy", type=int, default=0)
+    p.add_argument("--mb-busy-at", type=int, default=1)
     p.add_argument("--mb-busy-status", type=int, default=503, choices=(503, 429))
     p.add_argument("--mb-retry-after", default="1")
     p.add_argument("--mb-bad-json", action="store_true")

@@ -61,7 +61,8 @@ QStringList AboutTitleLines() {
 
 QString AboutSources() {
   return QStringLiteral(
-      "Sources: the freedb web search and MusicBrainz (its data is CC0).");
+      "Sources: MusicBrainz (its data is CC0) by default, as the freedb web "
+      "search went offline in 2020; Options still offers freedb.");
 }
 
 QString AboutDescription(const QString& host) {

@@ -121,13 +121,20 @@ OptionForm::OptionForm(Settings& settings,
   exceptions_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   exceptions_->setTabChangesFocus(true);
 
-  AddLabel("Source:", area, 11, 239, 60, 15);
+  // One row below the group holds the source and, beside it, the contact
+  // the source asks for: the form keeps its size. Their hints name them.
   source_ = Named(new QComboBox(area), "Source");
-  Place(source_, 91, 236, 128, kDefaultControlHeight);
+  Place(source_, 11, 236, 100, kDefaultControlHeight);
   source_->setEditable(false);
+  source_->setToolTip(QStringLiteral("Where searches go"));
   // Item index == Settings::Source.
   source_->addItem(QStringLiteral("freedb web search"));
   source_->addItem(QStringLiteral("MusicBrainz"));
+  contact_ = AddEdit("Contact", area, 115, 236, 104, kDefaultControlHeight);
+  contact_->setPlaceholderText(QStringLiteral("Your e-mail"));
+  contact_->setToolTip(
+      QStringLiteral("Your e-mail address, sent with each MusicBrainz "
+                     "request as the service asks"));
 
   Fill();
 
@@ -150,6 +157,7 @@ void OptionForm::Fill() {
   user_->setText(ToWide(settings_.User));
   password_->setText(ToWide(settings_.Pass));
   exceptions_->setPlainText(ToWide(settings_.Bypass));
+  contact_->setText(ToWide(settings_.Contact));
 
   // Searches take any other value for the CD database, so it shows as that.
   source_->setCurrentIndex(settings_.Source == kSourceMusicBrainz
@@ -190,6 +198,7 @@ void OptionForm::TakeOver() {
   settings_.FontSize = TextToInt(ToAnsi(font_height_->text()));
   settings_.Bold = bold_->isChecked();
   settings_.Source = source_->currentIndex();
+  settings_.Contact = ToAnsi(contact_->text());
   if (apply_tree_font_) apply_tree_font_(settings_);
   accept();
 }

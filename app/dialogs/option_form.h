@@ -53,6 +53,7 @@ class OptionForm : public QDialog {
   QLineEdit* password_;
   QPlainTextEdit* exceptions_;
   QComboBox* source_;
+  QLineEdit* contact_;
 };
 
 // Opens a fresh options dialog over `parent` and waits until it is closed.

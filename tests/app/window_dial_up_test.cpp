@@ -51,7 +51,7 @@ class WindowDialUpTest : public WindowTest {
     nmcli_.SetListing("Office\nHome\n");
     phone_book_ = &nmcli_phone_book_;
     dial_up_ = &nmcli_dial_up_;
-    WriteSettings({"DefaultConnect=0", "Proxi=" + proxy.Address()});
+    WriteSettings({"Source=0", "DefaultConnect=0", "Proxi=" + proxy.Address()});
     Window().show();
     // Every message box the dial-up shows is noted and closed.
     WatchMessages();

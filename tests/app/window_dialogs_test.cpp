@@ -64,7 +64,7 @@ class WindowDialogsTest : public WindowTest {
   }
 
   void ProxyOnPort(quint16 port) {
-    WriteSettings({"DefaultConnect=0",
+    WriteSettings({"Source=0", "DefaultConnect=0",
                    "Proxi=127.0.0.1:" + QByteArray::number(port),
                    "MaxAlbumCheck=1", "MaxAlbum=20"});
   }
@@ -185,8 +185,9 @@ TEST_F(WindowDialogsTest, FilterTickedDuringASearchActsFromTheNextOne) {
       {QStringLiteral("--block-size"), QStringLiteral("256"),
        QStringLiteral("--block-delay"), QStringLiteral("0.02")});
   ASSERT_TRUE(server.ok()) << server.error().toStdString();
-  WriteSettings({"DefaultConnect=0", "Proxi=" + server.ProxyAddress(),
-                 "Filter=0", "MaxAlbumCheck=0"});
+  WriteSettings({"Source=0", "DefaultConnect=0",
+                 "Proxi=" + server.ProxyAddress(), "Filter=0",
+                 "MaxAlbumCheck=0"});
   MainWindow& w = Window();
   w.show();
   bool ticked = false;

@@ -204,8 +204,8 @@ TEST_F(WindowSearchTest, CommandsBetweenAlbumsKeepTreeAndViewInStep) {
 
 TEST_F(WindowSearchTest, NoConnectionOffersTheDialogOnce) {
   // Nothing listens on the port the proxy setting names.
-  WriteSettings({"DefaultConnect=0", "Proxi=127.0.0.1:1", "MaxAlbumCheck=1",
-                 "MaxAlbum=20"});
+  WriteSettings({"Source=0", "DefaultConnect=0", "Proxi=127.0.0.1:1",
+                 "MaxAlbumCheck=1", "MaxAlbum=20"});
   FakeConnectionDialog dialog(/*starts=*/true);
   Window().SetConnectionDialog(&dialog);
   Window().show();

@@ -89,6 +89,14 @@ TEST_F(InfoFormTest, DescriptionNamesTheSearchHostTwice) {
   EXPECT_LE(description->heightForWidth(224), box.height());
 }
 
+TEST_F(InfoFormTest, SourcesLineNamesTheDefaultAndWhy) {
+  const QString line = AboutSources();
+  EXPECT_TRUE(line.contains("MusicBrainz (its data is CC0) by default"))
+      << line.toStdString();
+  EXPECT_TRUE(line.contains("freedb web search went offline"))
+      << line.toStdString();
+}
+
 TEST_F(InfoFormTest, SourcesLineNamesBothSourcesAndTheLicence) {
   const QString line = AboutSources();
   EXPECT_TRUE(line.contains("freedb")) << line.toStdString();

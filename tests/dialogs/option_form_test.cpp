@@ -40,6 +40,7 @@ Settings Edited() {
   s.FontSize = 14;
   s.Bold = true;
   s.Source = kSourceMusicBrainz;
+  s.Contact = "bob@example.org";
   return s;
 }
 
@@ -96,6 +97,7 @@ TEST_F(OptionFormTest, ShowsEveryField) {
             "*.local;<local>");
   EXPECT_EQ(Get<QComboBox>("FontFace")->currentText(), SomeFamily());
   EXPECT_EQ(Get<QComboBox>("Source")->currentText(), "MusicBrainz");
+  EXPECT_EQ(Get<QLineEdit>("Contact")->text(), "bob@example.org");
   EXPECT_TRUE(applied_.empty());
 }
 
@@ -181,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {6, 86, 186, 14},
                   true},
         PlaceCase{"Exceptions", "Exceptions", {6, 103, 194, 49}},
-        PlaceCase{"SourceLabel", "Source:", {11, 239, 60, 15}, true},
-        PlaceCase{"Source", "Source", {91, 236, 128, 22}}),
+        PlaceCase{"Source", "Source", {11, 236, 100, 22}},
+        PlaceCase{"Contact", "Contact", {115, 236, 104, 22}}),
     testing::CaseName());
 
 // The dialog's face is Tahoma, which most systems lack; whatever face stands
@@ -202,8 +204,8 @@ TEST_F(OptionFormTest, CaptionsFitTheirControls) {
     ++measured;
   }
   // Filtration, No more, Default Connection Setting, Bold, Ok, Cancel and
-  // the seven labels.
-  EXPECT_EQ(measured, 13);
+  // the six labels.
+  EXPECT_EQ(measured, 12);
 }
 
 TEST_F(OptionFormTest, PanelsHaveTheirColoursAndTheGroupHoldsTheProxyRows) {
@@ -235,6 +237,17 @@ TEST_F(OptionFormTest, PanelsHaveTheirColoursAndTheGroupHoldsTheProxyRows) {
   QStringList items;
   for (int i = 0; i < source->count(); ++i) items.append(source->itemText(i));
   EXPECT_EQ(items, QStringList({"freedb web search", "MusicBrainz"}));
+
+  // The contact sits beside the source, on the same row, wholly shown, and
+  // says what it is for while empty.
+  auto* contact = Get<QLineEdit>("Contact");
+  EXPECT_EQ(contact->parentWidget(), area);
+  EXPECT_EQ(contact->geometry().top(), source->geometry().top());
+  EXPECT_GT(contact->geometry().left(), source->geometry().right());
+  EXPECT_TRUE(area->rect().contains(contact->geometry()));
+  EXPECT_TRUE(contact->isVisible());
+  EXPECT_EQ(contact->placeholderText(), "Your e-mail");
+  EXPECT_EQ(form_->size(), QSize(240, 296));
 }
 
 struct SourceCase {
@@ -304,7 +317,10 @@ TEST_F(OptionFormTest, NoMoreUncheckedGreysTheLimitButKeepsItsValue) {
 }
 
 TEST_F(OptionFormTest, OkStoresEveryEditedField) {
-  Open(Settings());
+  Settings start;
+  start.Source = kSourceFreedb;
+  start.Contact = "";
+  Open(start);
   const QString face = SomeFamily();
   Click("Filtration");
   Click("NoMore");
@@ -324,6 +340,7 @@ TEST_F(OptionFormTest, OkStoresEveryEditedField) {
   source->setFocus();
   QTest::keyClick(source, Qt::Key_Down);
   ASSERT_EQ(source->currentText(), "MusicBrainz");
+  Retype("Contact", "alice@example.org");
   Click("Ok");
 
   Settings expected;
@@ -340,6 +357,7 @@ TEST_F(OptionFormTest, OkStoresEveryEditedField) {
   expected.FontSize = 9;
   expected.Bold = true;
   expected.Source = kSourceMusicBrainz;
+  expected.Contact = "alice@example.org";
   EXPECT_EQ(settings_, expected);
   ASSERT_EQ(applied_.size(), 1u);
   EXPECT_EQ(applied_[0], expected);
@@ -433,8 +451,8 @@ TEST_F(OptionFormTest, CancelAfterEditingEveryFieldChangesNothing) {
        {"Filtration", "NoMore", "DefaultConnection", "Bold"}) {
     Click(name);
   }
-  for (const char* name :
-       {"AlbumLimit", "FontHeight", "Proxi", "Port", "Username", "Password"}) {
+  for (const char* name : {"AlbumLimit", "FontHeight", "Proxi", "Port",
+                           "Username", "Password", "Contact"}) {
     Retype(name, "9");
   }
   QTest::keyClicks(Get<QPlainTextEdit>("Exceptions"), "x");
@@ -451,6 +469,7 @@ TEST_F(OptionFormTest, CancelAfterEditingEveryFieldChangesNothing) {
   EXPECT_EQ(Get<QLineEdit>("AlbumLimit")->text(), "35");
   EXPECT_FALSE(Get<QCheckBox>("NoMore")->isChecked());
   EXPECT_EQ(Get<QComboBox>("Source")->currentIndex(), kSourceMusicBrainz);
+  EXPECT_EQ(Get<QLineEdit>("Contact")->text(), "bob@example.org");
 }
 
 TEST_F(OptionFormTest, ClosingTheWindowIsCancel) {

@@ -24,6 +24,7 @@ struct RecordedRequest {
   QByteArray target;
   bool proxy_form = false;  // absolute URI: the request was meant for a proxy
   double time = 0;          // when it arrived, in seconds since the epoch
+  int connection = 0;       // the server's number of its connection, from 1
   QList<QPair<QByteArray, QByteArray>> headers;  // in the order sent
 
   bool HasHeader(const QByteArray& name) const {
@@ -117,6 +118,7 @@ class TestServerProcess {
       r.target = o.value(QLatin1String("target")).toString().toLatin1();
       r.proxy_form = o.value(QLatin1String("proxy_form")).toBool();
       r.time = o.value(QLatin1String("time")).toDouble();
+      r.connection = o.value(QLatin1String("connection")).toInt();
       for (const QJsonValue& h : o.value(QLatin1String("headers")).toArray()) {
         const QJsonArray pair = h.toArray();
         r.headers.append({pair.at(0).toString().toLatin1(),

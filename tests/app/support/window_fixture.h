@@ -197,7 +197,7 @@ class SearchWindowTest : public WindowTest {
                           const QList<QByteArray>& settings) {
     server_ = std::make_unique<TestServerProcess>(TestServerScript(), switches);
     ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
-    WriteSettings(QList<QByteArray>{"DefaultConnect=0",
+    WriteSettings(QList<QByteArray>{"Source=0", "DefaultConnect=0",
                                     "Proxi=" + server_->ProxyAddress()} +
                   settings);
   }
