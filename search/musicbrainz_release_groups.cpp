@@ -62,26 +62,29 @@ bool IsBetterEdition(const MusicBrainzRelease& a, const MusicBrainzRelease& b) {
   return rank(a) < rank(b);
 }
 
-bool MusicBrainzAlbumGroups::Add(MusicBrainzRelease release) {
-  if (!IsAlbumGroup(release)) return false;
+EditionAdded MusicBrainzAlbumGroups::Add(MusicBrainzRelease release,
+                                         size_t* index) {
+  if (!IsAlbumGroup(release)) return EditionAdded::kNotAlbum;
   const QString key = release.group_id.isEmpty()
                           ? QStringLiteral("release:") + release.id
                           : release.group_id;
   const auto found = index_.constFind(key);
   if (found == index_.constEnd()) {
+    if (index) *index = albums_.size();
     index_.insert(key, albums_.size());
     albums_.push_back(
         MusicBrainzAlbum{release.group_id, std::move(release), 1});
-    return true;
+    return EditionAdded::kNewAlbum;
   }
+  if (index) *index = found.value();
   MusicBrainzAlbum& album = albums_[found.value()];
   ++album.editions;
   QString year = album.release.year;
   if (DateKey(release.year) < DateKey(year)) year = release.year;
-  if (IsBetterEdition(release, album.release))
-    album.release = std::move(release);
+  const bool better = IsBetterEdition(release, album.release);
+  if (better) album.release = std::move(release);
   album.release.year = year;
-  return true;
+  return better ? EditionAdded::kRepresentative : EditionAdded::kOther;
 }
 
 }  // namespace albumhound

@@ -38,14 +38,22 @@ struct MusicBrainzAlbum {
   int editions = 0;
 };
 
+// What became of an edition given to MusicBrainzAlbumGroups::Add.
+enum class EditionAdded {
+  kNotAlbum,        // its group is not an album; nothing kept
+  kNewAlbum,        // the first edition of its group: a new album
+  kRepresentative,  // it represents its album now
+  kOther,           // another edition of an album; its year may be earlier
+};
+
 // The albums of a stream of releases, in the order their groups first
 // appear.
 class MusicBrainzAlbumGroups {
  public:
   // Adds an edition to its group, a new group at the end; a release without
-  // a group id stands alone. False (and nothing kept) when its group is not
-  // an album.
-  bool Add(MusicBrainzRelease release);
+  // a group id stands alone. `index`, when given, receives the album's
+  // place in Albums().
+  EditionAdded Add(MusicBrainzRelease release, size_t* index = nullptr);
   const std::vector<MusicBrainzAlbum>& Albums() const { return albums_; }
   bool Has(const QString& group_id) const { return index_.contains(group_id); }
 

@@ -165,18 +165,27 @@ INSTANTIATE_TEST_SUITE_P(
             {u"Meddle|late|1971"_s}}),
     testing::CaseName());
 
-TEST(MusicBrainzAlbumGroupsTest, NotAnAlbumIsNotTaken) {
+TEST(MusicBrainzAlbumGroupsTest, SaysWhatBecameOfAnEdition) {
   MusicBrainzAlbumGroups groups;
   MusicBrainzRelease single;
   single.id = u"s"_s;
   single.group_id = u"g"_s;
   single.group_type = u"Single"_s;
-  EXPECT_FALSE(groups.Add(single));
+  EXPECT_EQ(groups.Add(single), EditionAdded::kNotAlbum);
   EXPECT_FALSE(groups.Has(u"g"_s));
   MusicBrainzRelease album = single;
   album.group_type = u"Album"_s;
-  EXPECT_TRUE(groups.Add(album));
+  album.date = u"2001"_s;
+  size_t index = 9;
+  EXPECT_EQ(groups.Add(album, &index), EditionAdded::kNewAlbum);
+  EXPECT_EQ(index, 0u);
   EXPECT_TRUE(groups.Has(u"g"_s));
+  MusicBrainzRelease earlier = album;
+  earlier.id = u"e"_s;
+  earlier.date = u"1999"_s;
+  EXPECT_EQ(groups.Add(earlier), EditionAdded::kRepresentative);
+  EXPECT_EQ(groups.Add(album), EditionAdded::kOther);
+  EXPECT_EQ(groups.Albums()[0].release.id, u"e"_s);
 }
 
 }  // namespace
