@@ -27,6 +27,12 @@ QString DateKey(const QString& date) {
   return date.isEmpty() ? QStringLiteral("~") : date;
 }
 
+// The group's id; a release without one is a group of its own.
+QString GroupKey(const MusicBrainzRelease& release) {
+  return release.group_id.isEmpty() ? QStringLiteral("release:") + release.id
+                                    : release.group_id;
+}
+
 }  // namespace
 
 bool IsAlbumGroup(const MusicBrainzRelease& release) {
@@ -65,9 +71,7 @@ bool IsBetterEdition(const MusicBrainzRelease& a, const MusicBrainzRelease& b) {
 EditionAdded MusicBrainzAlbumGroups::Add(MusicBrainzRelease release,
                                          size_t* index) {
   if (!IsAlbumGroup(release)) return EditionAdded::kNotAlbum;
-  const QString key = release.group_id.isEmpty()
-                          ? QStringLiteral("release:") + release.id
-                          : release.group_id;
+  const QString key = GroupKey(release);
   const auto found = index_.constFind(key);
   if (found == index_.constEnd()) {
     if (index) *index = albums_.size();
@@ -85,6 +89,10 @@ EditionAdded MusicBrainzAlbumGroups::Add(MusicBrainzRelease release,
   if (better) album.release = std::move(release);
   album.release.year = year;
   return better ? EditionAdded::kRepresentative : EditionAdded::kOther;
+}
+
+bool MusicBrainzAlbumGroups::Has(const MusicBrainzRelease& release) const {
+  return index_.contains(GroupKey(release));
 }
 
 }  // namespace albumhound

@@ -55,7 +55,8 @@ class MusicBrainzAlbumGroups {
   // place in Albums().
   EditionAdded Add(MusicBrainzRelease release, size_t* index = nullptr);
   const std::vector<MusicBrainzAlbum>& Albums() const { return albums_; }
-  bool Has(const QString& group_id) const { return index_.contains(group_id); }
+  // Whether the release's group has an album already.
+  bool Has(const MusicBrainzRelease& release) const;
 
  private:
   std::vector<MusicBrainzAlbum> albums_;

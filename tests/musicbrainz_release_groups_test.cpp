@@ -172,14 +172,14 @@ TEST(MusicBrainzAlbumGroupsTest, SaysWhatBecameOfAnEdition) {
   single.group_id = u"g"_s;
   single.group_type = u"Single"_s;
   EXPECT_EQ(groups.Add(single), EditionAdded::kNotAlbum);
-  EXPECT_FALSE(groups.Has(u"g"_s));
+  EXPECT_FALSE(groups.Has(single));
   MusicBrainzRelease album = single;
   album.group_type = u"Album"_s;
   album.date = u"2001"_s;
   size_t index = 9;
   EXPECT_EQ(groups.Add(album, &index), EditionAdded::kNewAlbum);
   EXPECT_EQ(index, 0u);
-  EXPECT_TRUE(groups.Has(u"g"_s));
+  EXPECT_TRUE(groups.Has(single));
   MusicBrainzRelease earlier = album;
   earlier.id = u"e"_s;
   earlier.date = u"1999"_s;
