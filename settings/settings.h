@@ -5,8 +5,19 @@
 
 namespace albumhound {
 
-inline constexpr int kSourceFreedb = 0;
-inline constexpr int kSourceMusicBrainz = 1;
+// Where searches go; the numbers are the settings file's values.
+enum class SearchSource {
+  kCdDatabase = 0,   // the CD database's web search
+  kMusicBrainz = 1,  // its web service at MusicBrainzUrl
+};
+inline constexpr int kSearchSourceCount = 2;
+
+// The source a stored number names; an unknown one is the CD database.
+constexpr SearchSource SearchSourceFromValue(int value) {
+  return value > 0 && value < kSearchSourceCount
+             ? static_cast<SearchSource>(value)
+             : SearchSource::kCdDatabase;
+}
 
 // The user's settings; each field is stored under the key of its name. Text
 // fields are 8-bit text in the system code page.
@@ -23,10 +34,8 @@ struct Settings {
   QByteArray Font = "Tahoma";
   int FontSize = 11;
   bool Bold = false;
-  // Where searches go: kSourceFreedb (the CD database's web search) or
-  // kSourceMusicBrainz (its web service at MusicBrainzUrl, at most
-  // MusicBrainzRate requests per second).
-  int Source = 0;
+  // MusicBrainz is asked at most MusicBrainzRate times per second.
+  SearchSource Source = SearchSource::kCdDatabase;
   QByteArray MusicBrainzUrl = "https://musicbrainz.org";
   int MusicBrainzRate = 1;
 

@@ -171,9 +171,7 @@ void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
   // Keys added later: a file without them (or with nonsense) gives the
   // defaults, whatever the record held.
   const Settings defaults;
-  settings.Source = lines.Integer("Source") == kSourceMusicBrainz
-                        ? kSourceMusicBrainz
-                        : kSourceFreedb;
+  settings.Source = SearchSourceFromValue(lines.Integer("Source"));
   const QByteArray* url = lines.Find("MusicBrainzUrl");
   settings.MusicBrainzUrl = url == nullptr || url->trimmed().isEmpty()
                                 ? defaults.MusicBrainzUrl
@@ -208,7 +206,7 @@ bool SaveSettings(const QString& path, const Settings& settings,
   for (int i = 0; i < count; ++i) {
     out.Text(ItemKey(i).constData(), ToAnsi(history.Text(i)));
   }
-  out.Integer("Source", settings.Source);
+  out.Integer("Source", static_cast<int>(settings.Source));
   out.Text("MusicBrainzUrl", settings.MusicBrainzUrl);
   out.Integer("MusicBrainzRate", settings.MusicBrainzRate);
 

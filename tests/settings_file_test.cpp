@@ -33,7 +33,7 @@ static void PrintTo(const Settings& s, std::ostream* os) {
       << "\" Bypass=\"" << s.Bypass.toStdString() << "\" Pass=<"
       << s.Pass.size() << " bytes> Font=\"" << s.Font.toStdString()
       << "\" FontSize=" << s.FontSize << " Bold=" << s.Bold
-      << " Source=" << s.Source << " MusicBrainzUrl=\""
+      << " Source=" << static_cast<int>(s.Source) << " MusicBrainzUrl=\""
       << s.MusicBrainzUrl.toStdString()
       << "\" MusicBrainzRate=" << s.MusicBrainzRate << "}";
 }
@@ -71,7 +71,7 @@ Settings Before() {
   s.Bypass = "old bypass";
   s.Pass = "old pass";
   s.Font = "Old Font";
-  s.Source = kSourceMusicBrainz;
+  s.Source = SearchSource::kMusicBrainz;
   s.MusicBrainzUrl = "http://old.mirror";
   s.MusicBrainzRate = 9;
   return s;
@@ -159,7 +159,7 @@ TEST(SettingsDefaultsTest, HoldTheDocumentedValues) {
   EXPECT_EQ(s.Font, QByteArray("Tahoma"));
   EXPECT_EQ(s.FontSize, 11);
   EXPECT_FALSE(s.Bold);
-  EXPECT_EQ(s.Source, kSourceFreedb);
+  EXPECT_EQ(s.Source, SearchSource::kCdDatabase);
   EXPECT_EQ(s.MusicBrainzUrl, QByteArray("https://musicbrainz.org"));
   EXPECT_EQ(s.MusicBrainzRate, 1);
 }
@@ -257,7 +257,7 @@ const LoadCase kLoadCases[] = {
      "Source=1\r\nMusicBrainzUrl=http://127.0.0.1:8000\r\n"
      "MusicBrainzRate=25\r\n",
      [](Settings& s) {
-       s.Source = kSourceMusicBrainz;
+       s.Source = SearchSource::kMusicBrainz;
        s.MusicBrainzUrl = "http://127.0.0.1:8000";
        s.MusicBrainzRate = 25;
      }},
@@ -460,7 +460,7 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
 
   // The source keys come after every key of the older file.
   Settings mb;
-  mb.Source = kSourceMusicBrainz;
+  mb.Source = SearchSource::kMusicBrainz;
   mb.MusicBrainzUrl = "http://127.0.0.1:8000/mb";
   mb.MusicBrainzRate = 50;
   Save(mb);
@@ -499,7 +499,7 @@ TEST_F(SettingsFileTest, RoundTripKeepsEverything) {
   s.Font = "Noto Sans";
   s.FontSize = 0;
   s.Bold = true;
-  s.Source = kSourceMusicBrainz;
+  s.Source = SearchSource::kMusicBrainz;
   s.MusicBrainzUrl = "http://10.0.0.2:5000";
   s.MusicBrainzRate = 3;
   columns_ = Columns({300, 41, 52, 63});

@@ -125,9 +125,9 @@ OptionForm::OptionForm(Settings& settings,
   source_ = Named(new QComboBox(area), "Source");
   Place(source_, 91, 236, 128, kDefaultControlHeight);
   source_->setEditable(false);
-  // Item index == Settings::Source.
-  source_->addItem(QStringLiteral("freedb web search"));
-  source_->addItem(QStringLiteral("MusicBrainz"));
+  // Item index == the value of Settings::Source.
+  source_->addItem(QStringLiteral("freedb web search"));  // kCdDatabase
+  source_->addItem(QStringLiteral("MusicBrainz"));        // kMusicBrainz
 
   Fill();
 
@@ -152,9 +152,8 @@ void OptionForm::Fill() {
   exceptions_->setPlainText(ToWide(settings_.Bypass));
 
   // Searches take any other value for the CD database, so it shows as that.
-  source_->setCurrentIndex(settings_.Source == kSourceMusicBrainz
-                               ? kSourceMusicBrainz
-                               : kSourceFreedb);
+  source_->setCurrentIndex(static_cast<int>(
+      SearchSourceFromValue(static_cast<int>(settings_.Source))));
 
   font_face_->addItems(PickerFamilies(QFontDatabase::families()));
   font_face_->setCurrentIndex(font_face_->findText(
@@ -189,7 +188,7 @@ void OptionForm::TakeOver() {
   settings_.Font = ToAnsi(font_face_->currentText());
   settings_.FontSize = TextToInt(ToAnsi(font_height_->text()));
   settings_.Bold = bold_->isChecked();
-  settings_.Source = source_->currentIndex();
+  settings_.Source = SearchSourceFromValue(source_->currentIndex());
   if (apply_tree_font_) apply_tree_font_(settings_);
   accept();
 }
