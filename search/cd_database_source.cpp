@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 #include "common/code_page.h"
 #include "parse/result_list.h"

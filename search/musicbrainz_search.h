@@ -16,8 +16,7 @@
 
 namespace albumhound {
 
-// Status texts of a MusicBrainz search beyond the ones it shares with the
-// CD database's search.
+// The service's own status texts, with its name.
 QString UnexpectedAnswerStatus();  // an answer that is not the service's JSON
 QString BusyStatus();              // still busy after every try
 // Shown while waiting `seconds` before try `next_try` of kServiceTries.

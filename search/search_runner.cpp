@@ -62,7 +62,6 @@ AnswerKind AnswerOf(Shortfall why) {
 SourceRun::SourceRun(SearchWindow& window, const Settings& settings,
                      StopFlag& stop)
     : window_(window),
-      settings_(settings),
       stop_(stop),
       limit_(settings.MaxAlbumCheck ? settings.MaxAlbum : INT_MAX) {
   values_.KeepParsing = true;

@@ -21,7 +21,6 @@ class SourceRun {
   SourceRun(SearchWindow& window, const Settings& settings, StopFlag& stop);
 
   SearchWindow& Window() { return window_; }
-  const Settings& Setting() const { return settings_; }
   StopFlag& Stop() { return stop_; }
   bool StopRequested() const { return stop_.load(); }
   // The design's run values; Album and KeepParsing are the word test's.
@@ -60,7 +59,6 @@ class SourceRun {
 
  private:
   SearchWindow& window_;
-  const Settings& settings_;
   StopFlag& stop_;
   SearchRun values_;
   const int limit_;
