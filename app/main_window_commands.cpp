@@ -36,6 +36,7 @@
 #include "search/curl_page_fetcher.h"
 #include "search/search_driver.h"
 #include "search/selected_search.h"
+#include "search/status_texts.h"
 #include "settings/settings_file.h"
 
 namespace albumhound {
@@ -198,7 +199,7 @@ void MainWindow::FindCommand() {
     tree_.Select(found);
     sync_->ShowSelected(QAbstractItemView::PositionAtTop);
   } else {
-    SetStatusText(QStringLiteral("Not found"));
+    SetStatusText(NotFoundStatus());
   }
   tree_view_->setUpdatesEnabled(true);
 }

@@ -45,7 +45,7 @@ class NoDialog : public ConnectionDialog {
 // One search run; false when it did not read all 300 albums.
 bool SearchOnce(const TestServerProcess& server, int rate) {
   Settings settings;
-  settings.Source = kSourceMusicBrainz;
+  settings.Source = SearchSource::kMusicBrainz;
   settings.MaxAlbumCheck = false;
   settings.MusicBrainzRate = rate;
   settings.MusicBrainzUrl =

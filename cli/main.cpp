@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ const char kUsage[] =
     "                           search MusicBrainz (or the CD database) and "
     "save the result\n"
     "  --help                   show this text\n"
-    "\n"
-    "Exit status: 0 on success, 1 on failure (the reason goes to standard "
-    "error).\n";
+    "\n";
 
 }  // namespace
 
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
   QStringList args = app.arguments().mid(1);
   if (args.isEmpty() || args[0] == QLatin1String("--help") ||
       args[0] == QLatin1String("-h") || args[0] == QLatin1String("help")) {
-    out << kUsage;
+    out << kUsage << albumhound::cli::ExitStatusHelp();
     return args.isEmpty() ? 1 : 0;
   }
   const QString command = args.takeFirst();

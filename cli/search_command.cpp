@@ -12,13 +12,14 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "common/code_page.h"
 #include "platform/save_target.h"
 #include "search/connection_dialog.h"
 #include "search/curl_page_fetcher.h"
 #include "search/headless_search_window.h"
 #include "search/musicbrainz_query.h"
-#include "search/search_driver.h"
+#include "search/search_end.h"
 #include "search/search_mode.h"
 #include "search/selected_search.h"
 #include "search/stop_flag.h"
@@ -36,7 +37,8 @@ const char kSearchUsage[] =
     "[--contact E-MAIL]\n"
     "                             [--] WORDS... -o OUT.cqm\n"
     "After \"--\" every argument is a search word (\"-- -M- -o OUT.cqm\"),\n"
-    "but for a final \"-o OUT.cqm\" when no -o came before.\n";
+    "but for a final \"-o OUT.cqm\" when no -o came before.\n"
+    "Exit status 2: the catalogue was saved, but the search stopped early.\n";
 
 // The search window as a console: the status line is printed, one line per
 // text, and everything else has nothing to show.
@@ -96,7 +98,7 @@ struct SearchOptions {
   bool no_limit = false;
   int limit = 0;
   QString proxy;
-  int source = kSourceMusicBrainz;
+  SearchSource source = SearchSource::kMusicBrainz;
   QString contact;
   bool contact_given = false;
   QString musicbrainz_url;
@@ -158,9 +160,9 @@ bool ParseOptions(const QStringList& args, SearchOptions& options,
     } else if (arg == QLatin1String("--source")) {
       const QString& source = args[++i];
       if (source == QLatin1String("freedb")) {
-        options.source = kSourceFreedb;
+        options.source = SearchSource::kCdDatabase;
       } else if (source == QLatin1String("musicbrainz")) {
-        options.source = kSourceMusicBrainz;
+        options.source = SearchSource::kMusicBrainz;
       } else {
         error = QStringLiteral("--source is freedb or musicbrainz, not '") +
                 source + u'\'';
@@ -222,7 +224,7 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   QString error;
   if (!ParseOptions(args, options, error)) {
     err << "albumhound-cli search: " << error << '\n' << kSearchUsage;
-    return 1;
+    return static_cast<int>(ExitStatus::kFailed);
   }
 
   // Refused before searching, not after a search whose result has nowhere
@@ -231,7 +233,7 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   if (!CheckSaveTarget(options.output, &target_reason)) {
     err << "albumhound-cli search: Cannot save the catalogue " << options.output
         << ": " << target_reason << "; nothing searched\n";
-    return 1;
+    return static_cast<int>(ExitStatus::kFailed);
   }
 
   Settings settings;
@@ -267,15 +269,16 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   interrupt_flag = nullptr;
   out.flush();
 
-  if (end != SearchEnd::kAlbumsRead) {
+  const SearchExit search_exit = SearchExitFor(end);
+  if (!search_exit.save) {
     err << "albumhound-cli search: the search ended before reading albums; "
            "nothing saved\n";
-    return 1;
+    return static_cast<int>(ExitStatus::kFailed);
   }
   // The filter may leave artists without any album: nothing worth a file.
   if (window.Tree().CountAlbums() == 0) {
     err << "albumhound-cli search: no album was kept; nothing saved\n";
-    return 1;
+    return static_cast<int>(ExitStatus::kFailed);
   }
   // Like pack: a private folder for "temp", so that runs side by side (or a
   // folder the tool cannot write to) do not collide.
@@ -286,9 +289,13 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   if (!SaveCatalogue(window.Tree(), options.output, &save_error,
                      save_options)) {
     err << "albumhound-cli search: " << save_error << '\n';
-    return 1;
+    return static_cast<int>(ExitStatus::kFailed);
   }
-  return 0;
+  if (search_exit.status == ExitStatus::kIncomplete) {
+    err << "albumhound-cli search: the search stopped early; what was read "
+           "is saved\n";
+  }
+  return static_cast<int>(search_exit.status);
 }
 
 }  // namespace albumhound::cli

@@ -13,10 +13,6 @@
 
 namespace albumhound {
 
-QString FoundStatus(const QByteArray& title) {
-  return QStringLiteral("found \"") + ToWide(title) + QStringLiteral("...\"");
-}
-
 namespace {
 
 // The first top-level node whose cell 0 equals `artist` ignoring the case of

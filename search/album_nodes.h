@@ -8,6 +8,7 @@
 #include "parse/result_list.h"
 #include "search/search_run.h"
 #include "search/search_window.h"
+#include "search/status_texts.h"
 
 namespace albumhound {
 
@@ -20,9 +21,6 @@ void ParseNextAlbum(SearchWindow& window, SearchRun& run, AlbumReader& page);
 // Adds a complete album under its artist (found or new) and applies the word
 // test, as ParseNextAlbum does; for albums from other sources.
 void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album);
-
-// The status text shown when an album heading has been read.
-QString FoundStatus(const QByteArray& title);
 
 }  // namespace albumhound
 

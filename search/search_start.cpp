@@ -24,6 +24,15 @@ QString CollapseBlanks(const QString& text) {
   return result;
 }
 
+void AddToHistory(HistoryList& history, const QString& box_text,
+                  const QString& words) {
+  if (box_text.isEmpty()) return;
+  const int existing = history.FindExact(words);
+  if (existing >= 0) history.Remove(existing);
+  history.Insert(0, words);
+  history.Select(0);
+}
+
 bool ActiveSearch::Running() { return search_running; }
 
 ActiveSearch::ActiveSearch() { search_running = true; }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "common/history_list.h"
+
 namespace albumhound {
 
 // True when `text` holds nothing but blanks and control characters, as the
@@ -11,6 +13,12 @@ bool IsBlankSearchText(const QString& text);
 
 // Every run of blanks becomes one blank; the ends stay as typed.
 QString CollapseBlanks(const QString& text);
+
+// Puts `words` at the top of the history and selects it, replacing an entry
+// that differs only in letter case. Does nothing while `box_text`, the
+// current text of the search box, is empty.
+void AddToHistory(HistoryList& history, const QString& box_text,
+                  const QString& words);
 
 // Held by the one search that runs, whatever its source: searches share the
 // fetch exchange and the tree, so one started from a message while another

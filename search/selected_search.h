@@ -4,17 +4,16 @@
 #include "search/connection_dialog.h"
 #include "search/json_fetcher.h"
 #include "search/page_fetcher.h"
-#include "search/search_driver.h"
+#include "search/search_end.h"
 #include "search/search_window.h"
 #include "search/stop_flag.h"
 #include "settings/settings.h"
 
 namespace albumhound {
 
-// The search command with the source settings.Source names: RunSearch on
-// the CD database through `pages`, or RunMusicBrainzSearch through
-// `service` (any other value counts as the CD database). The real fetcher
-// is both: RunSelectedSearch(window, fetcher, fetcher, dialog, ...).
+// The search command with the source settings.Source names: the CD database
+// through `pages`, or MusicBrainz through `service`. The real fetcher is
+// both: RunSelectedSearch(window, fetcher, fetcher, dialog, ...).
 SearchEnd RunSelectedSearch(SearchWindow& window, PageFetcher& pages,
                             JsonFetcher& service, ConnectionDialog& dialog,
                             const Settings& settings, StopFlag& stop);

@@ -5,8 +5,19 @@
 
 namespace albumhound {
 
-inline constexpr int kSourceFreedb = 0;
-inline constexpr int kSourceMusicBrainz = 1;
+// Where searches go; the numbers are the settings file's values.
+enum class SearchSource {
+  kCdDatabase = 0,   // the CD database's web search
+  kMusicBrainz = 1,  // its web service at MusicBrainzUrl
+};
+inline constexpr int kSearchSourceCount = 2;
+
+// The source a stored number names; an unknown one is the CD database.
+constexpr SearchSource SearchSourceFromValue(int value) {
+  return value > 0 && value < kSearchSourceCount
+             ? static_cast<SearchSource>(value)
+             : SearchSource::kCdDatabase;
+}
 
 // The contact the build names (CMake cache variable ALBUMHOUND_CONTACT),
 // empty when none: the default of Settings::Contact.
@@ -27,10 +38,9 @@ struct Settings {
   QByteArray Font = "Tahoma";
   int FontSize = 11;
   bool Bold = false;
-  // Where searches go: kSourceFreedb (the CD database's web search) or
-  // kSourceMusicBrainz (its web service at MusicBrainzUrl, at most
-  // MusicBrainzRate requests per second).
-  int Source = kSourceMusicBrainz;
+  // Where searches go; MusicBrainz is asked at most MusicBrainzRate times
+  // per second.
+  SearchSource Source = SearchSource::kMusicBrainz;
   QByteArray MusicBrainzUrl = "https://musicbrainz.org";
   int MusicBrainzRate = 1;
   // The user's e-mail address, named in the user agent of web service

@@ -172,12 +172,14 @@ void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
   // defaults, whatever the record held.
   const Settings defaults;
   // Files from before the web service knew only the CD database, and say
-  // so with Source=0 once saved; a file without the line gets the default.
+  // so with Source=0 once saved; a file without the line, or with nonsense
+  // in it, gets the default.
   const QByteArray* source = lines.Find("Source");
-  if (source != nullptr && TextToInt(*source) == kSourceMusicBrainz) {
-    settings.Source = kSourceMusicBrainz;
+  const int source_value = source != nullptr ? TextToInt(*source) : -1;
+  if (source_value > 0 && source_value < kSearchSourceCount) {
+    settings.Source = SearchSourceFromValue(source_value);
   } else if (source != nullptr && source->startsWith('0')) {
-    settings.Source = kSourceFreedb;
+    settings.Source = SearchSource::kCdDatabase;
   } else {
     settings.Source = defaults.Source;
   }
@@ -217,7 +219,7 @@ bool SaveSettings(const QString& path, const Settings& settings,
   for (int i = 0; i < count; ++i) {
     out.Text(ItemKey(i).constData(), ToAnsi(history.Text(i)));
   }
-  out.Integer("Source", settings.Source);
+  out.Integer("Source", static_cast<int>(settings.Source));
   out.Text("MusicBrainzUrl", settings.MusicBrainzUrl);
   out.Integer("MusicBrainzRate", settings.MusicBrainzRate);
   out.Text("Contact", settings.Contact);

@@ -18,6 +18,7 @@
 
 #include "catalogue/catalogue_tree.h"
 #include "search/musicbrainz_query.h"
+#include "support/case_name.h"
 #include "support/fake_search_window.h"
 #include "support/qt_printers.h"
 
@@ -197,7 +198,7 @@ QStringList TreeText(const CatalogueTree& tree) {
 class MusicBrainzSearchTest : public ::testing::Test {
  protected:
   MusicBrainzSearchTest() {
-    settings.Source = kSourceMusicBrainz;
+    settings.Source = SearchSource::kMusicBrainz;
     settings.MusicBrainzUrl = "http://127.0.0.1:9";
     window.search_text = u"pink"_s;
     service.clock = &clock;
@@ -541,17 +542,49 @@ TEST_F(MusicBrainzSearchTest, StopDuringTheAlbumsEndsWithTheSummary) {
   EXPECT_EQ(window.status, u"Albums showed 150 of 250"_s);
 }
 
-TEST_F(MusicBrainzSearchTest, LaterFailureKeepsWhatWasRead) {
+// The second browse page (request 3 on) goes wrong: what was read stays,
+// and the summary says why the rest is missing.
+struct LaterFailureCase {
+  const char* name;
+  HttpReply reply;  // the answer to request 3 and every one after it
+  QString status;
+};
+
+void PrintTo(const LaterFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class MusicBrainzLaterFailureTest
+    : public MusicBrainzSearchTest,
+      public ::testing::WithParamInterface<LaterFailureCase> {};
+
+TEST_P(MusicBrainzLaterFailureTest, KeepsWhatWasReadAndSaysWhy) {
   service.artists = {{u"Pink"_s, 100, Series(u"Vol"_s, 250)}};
   settings.MaxAlbumCheck = false;
-  service.hook = [](int n, const QByteArray&) -> std::optional<HttpReply> {
-    if (n == 3) return Ok("<html>");
+  const HttpReply reply = GetParam().reply;
+  service.hook = [reply](int n, const QByteArray&) -> std::optional<HttpReply> {
+    if (n >= 3) return reply;
     return std::nullopt;
   };
-  ASSERT_EQ(Run(), SearchEnd::kAlbumsRead);
+  ASSERT_EQ(Run(), SearchEnd::kIncomplete);
   EXPECT_EQ(window.tree.CountAlbums(), 100);
-  EXPECT_EQ(window.status, u"Albums showed 100 of 250"_s);
+  EXPECT_EQ(window.status, GetParam().status);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, MusicBrainzLaterFailureTest,
+    ::testing::Values(
+        LaterFailureCase{"NotJson", Ok("<html>"),
+                         u"Albums showed 100 of 250 (incomplete: an answer of "
+                         u"MusicBrainz could not be read)"_s},
+        LaterFailureCase{"StaysBusy", HttpReply{503, "0", {}},
+                         u"Albums showed 100 of 250 (incomplete: MusicBrainz "
+                         u"stayed busy)"_s},
+        LaterFailureCase{"ServerError", HttpReply{500, {}, "oops"},
+                         u"Albums showed 100 of 250 (incomplete: an answer of "
+                         u"MusicBrainz could not be read)"_s},
+        LaterFailureCase{"ConnectionLost", HttpReply{},
+                         u"Albums showed 100 of 250 (incomplete: MusicBrainz "
+                         u"could not be reached)"_s}),
+    testing::CaseName());
 
 TEST_F(MusicBrainzSearchTest, LimitZeroReadsNothing) {
   service.artists = {{u"Pink"_s, 100, {Release(u"P"_s, {1000})}}};
@@ -608,10 +641,12 @@ TEST_F(MusicBrainzSearchTest, TitleModeLeavesOutALookUpThatDoesNotRead) {
     if (n == 2) return Ok(R"({"title":"Echo","media":[{"tracks":[1]}]})");
     return std::nullopt;
   };
-  ASSERT_EQ(Run(), SearchEnd::kAlbumsRead);
+  ASSERT_EQ(Run(), SearchEnd::kIncomplete);
   // The limit counts look-ups: the broken one used up a place.
   EXPECT_EQ(TreeText(window.tree), QStringList{u"Echo Twins: Echo 2"_s});
-  EXPECT_EQ(window.status, u"Albums showed 1 of 2"_s);
+  EXPECT_EQ(window.status,
+            u"Albums showed 1 of 2 (incomplete: an answer of MusicBrainz "
+            u"could not be read)"_s);
 }
 
 }  // namespace

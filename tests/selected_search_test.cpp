@@ -57,7 +57,7 @@ TEST_P(SelectedSearchTest, AsksTheSourceTheSettingNames) {
   RecordingService service;
   NoDialog dialog;
   Settings settings;
-  settings.Source = GetParam().source;
+  settings.Source = static_cast<SearchSource>(GetParam().source);
   settings.MusicBrainzUrl = "http://127.0.0.1:9";
   StopFlag stop{false};
   EXPECT_EQ(RunSelectedSearch(window, pages, service, dialog, settings, stop),
@@ -88,10 +88,10 @@ TEST(SelectedSearchNestingTest, NoSearchStartsWhileOneOfTheOtherSourceRuns) {
     RecordingService service;
     NoDialog dialog;
     Settings settings;
-    settings.Source = outer;
+    settings.Source = static_cast<SearchSource>(outer);
     settings.MusicBrainzUrl = "http://127.0.0.1:9";
     Settings other = settings;
-    other.Source = 1 - outer;
+    other.Source = static_cast<SearchSource>(1 - outer);
     StopFlag stop{false};
     int nested = 0;
     SearchEnd nested_end = SearchEnd::kAlbumsRead;

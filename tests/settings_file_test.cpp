@@ -33,7 +33,7 @@ static void PrintTo(const Settings& s, std::ostream* os) {
       << "\" Bypass=\"" << s.Bypass.toStdString() << "\" Pass=<"
       << s.Pass.size() << " bytes> Font=\"" << s.Font.toStdString()
       << "\" FontSize=" << s.FontSize << " Bold=" << s.Bold
-      << " Source=" << s.Source << " MusicBrainzUrl=\""
+      << " Source=" << static_cast<int>(s.Source) << " MusicBrainzUrl=\""
       << s.MusicBrainzUrl.toStdString()
       << "\" MusicBrainzRate=" << s.MusicBrainzRate << " Contact=\""
       << s.Contact.toStdString() << "\"}";
@@ -72,7 +72,7 @@ Settings Before() {
   s.Bypass = "old bypass";
   s.Pass = "old pass";
   s.Font = "Old Font";
-  s.Source = kSourceMusicBrainz;
+  s.Source = SearchSource::kMusicBrainz;
   s.MusicBrainzUrl = "http://old.mirror";
   s.MusicBrainzRate = 9;
   return s;
@@ -161,7 +161,7 @@ TEST(SettingsDefaultsTest, HoldTheDocumentedValues) {
   EXPECT_EQ(s.FontSize, 11);
   EXPECT_FALSE(s.Bold);
   // The CD database's web search is gone: new users get MusicBrainz.
-  EXPECT_EQ(s.Source, kSourceMusicBrainz);
+  EXPECT_EQ(s.Source, SearchSource::kMusicBrainz);
   EXPECT_EQ(s.MusicBrainzUrl, QByteArray("https://musicbrainz.org"));
   EXPECT_EQ(s.MusicBrainzRate, 1);
   EXPECT_EQ(s.Contact, BuiltInContact());
@@ -260,12 +260,12 @@ const LoadCase kLoadCases[] = {
      "Source=1\r\nMusicBrainzUrl=http://127.0.0.1:8000\r\n"
      "MusicBrainzRate=25\r\n",
      [](Settings& s) {
-       s.Source = kSourceMusicBrainz;
+       s.Source = SearchSource::kMusicBrainz;
        s.MusicBrainzUrl = "http://127.0.0.1:8000";
        s.MusicBrainzRate = 25;
      }},
     {"source_freedb_kept", "Source=0\r\n",
-     [](Settings& s) { s.Source = kSourceFreedb; }},
+     [](Settings& s) { s.Source = SearchSource::kCdDatabase; }},
     {"contact", "Contact=me@example.org\r\n",
      [](Settings& s) { s.Contact = "me@example.org"; }},
     {"contact_empty", "Contact=\r\n", [](Settings& s) { s.Contact = ""; }},
@@ -442,7 +442,7 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
   s.User = "me";
   s.Bypass = "*.lan;<local>";
   s.Font = "DejaVu Sans";
-  s.Source = kSourceFreedb;
+  s.Source = SearchSource::kCdDatabase;
   s.Contact = "me@example.org";
   s.FontSize = 14;
   s.Bold = true;
@@ -472,7 +472,7 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
 
   // The source keys come after every key of the older file.
   Settings mb;
-  mb.Source = kSourceMusicBrainz;
+  mb.Source = SearchSource::kMusicBrainz;
   mb.MusicBrainzUrl = "http://127.0.0.1:8000/mb";
   mb.MusicBrainzRate = 50;
   mb.Contact = "a@b.c\r\nX: 1";  // a line break cannot start a key
@@ -512,7 +512,7 @@ TEST_F(SettingsFileTest, RoundTripKeepsEverything) {
   s.Font = "Noto Sans";
   s.FontSize = 0;
   s.Bold = true;
-  s.Source = kSourceMusicBrainz;
+  s.Source = SearchSource::kMusicBrainz;
   s.MusicBrainzUrl = "http://10.0.0.2:5000";
   s.MusicBrainzRate = 3;
   columns_ = Columns({300, 41, 52, 63});

@@ -127,9 +127,9 @@ OptionForm::OptionForm(Settings& settings,
   Place(source_, 11, 236, 100, kDefaultControlHeight);
   source_->setEditable(false);
   source_->setToolTip(QStringLiteral("Where searches go"));
-  // Item index == Settings::Source.
-  source_->addItem(QStringLiteral("freedb web search"));
-  source_->addItem(QStringLiteral("MusicBrainz"));
+  // Item index == the value of Settings::Source.
+  source_->addItem(QStringLiteral("freedb web search"));  // kCdDatabase
+  source_->addItem(QStringLiteral("MusicBrainz"));        // kMusicBrainz
   contact_ = AddEdit("Contact", area, 115, 236, 104, kDefaultControlHeight);
   contact_->setPlaceholderText(QStringLiteral("Your e-mail"));
   contact_->setToolTip(
@@ -160,9 +160,8 @@ void OptionForm::Fill() {
   contact_->setText(ToWide(settings_.Contact));
 
   // Searches take any other value for the CD database, so it shows as that.
-  source_->setCurrentIndex(settings_.Source == kSourceMusicBrainz
-                               ? kSourceMusicBrainz
-                               : kSourceFreedb);
+  source_->setCurrentIndex(static_cast<int>(
+      SearchSourceFromValue(static_cast<int>(settings_.Source))));
 
   font_face_->addItems(PickerFamilies(QFontDatabase::families()));
   font_face_->setCurrentIndex(font_face_->findText(
@@ -197,7 +196,7 @@ void OptionForm::TakeOver() {
   settings_.Font = ToAnsi(font_face_->currentText());
   settings_.FontSize = TextToInt(ToAnsi(font_height_->text()));
   settings_.Bold = bold_->isChecked();
-  settings_.Source = source_->currentIndex();
+  settings_.Source = SearchSourceFromValue(source_->currentIndex());
   settings_.Contact = ToAnsi(contact_->text());
   if (apply_tree_font_) apply_tree_font_(settings_);
   accept();

@@ -44,7 +44,7 @@ class WindowMusicBrainzTest : public SearchWindowTest {
   // `rate` requests a second. The environment's proxy names the server too,
   // and only 127.0.0.1 goes around it, so that a search that went to the CD
   // database instead stays on this machine.
-  void StartServer(int rate, int source = kSourceMusicBrainz) {
+  void StartServer(int rate, SearchSource source = SearchSource::kMusicBrainz) {
     server_ =
         std::make_unique<TestServerProcess>(TestServerScript(), QStringList());
     ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
@@ -55,7 +55,7 @@ class WindowMusicBrainzTest : public SearchWindowTest {
     qputenv("https_proxy", url);
     qputenv("no_proxy", "127.0.0.1");
     WriteSettings({"DefaultConnect=1", "MaxAlbumCheck=1", "MaxAlbum=20",
-                   "Source=" + QByteArray::number(source),
+                   "Source=" + QByteArray::number(static_cast<int>(source)),
                    "MusicBrainzUrl=" + url,
                    "MusicBrainzRate=" + QByteArray::number(rate)});
     Window().show();
@@ -130,9 +130,10 @@ TEST_F(WindowMusicBrainzTest, AlbumModeSearchesReleaseTitles) {
 }
 
 // Picks `source` in the options dialog opened by the window, then "Ok".
-void ChooseSource(MainWindow& window, QObject* scope, int source) {
+void ChooseSource(MainWindow& window, QObject* scope, SearchSource source) {
   OnModal<OptionForm>(scope, [source](OptionForm* form) {
-    form->findChild<QComboBox*>(u"Source"_s)->setCurrentIndex(source);
+    form->findChild<QComboBox*>(u"Source"_s)
+        ->setCurrentIndex(static_cast<int>(source));
     QTest::mouseClick(form->findChild<QPushButton*>(u"Ok"_s), Qt::LeftButton);
   });
   QTest::mouseClick(window.findChild<QPushButton*>(u"OptionsButton"_s),
@@ -140,17 +141,17 @@ void ChooseSource(MainWindow& window, QObject* scope, int source) {
 }
 
 TEST_F(WindowMusicBrainzTest, OptionsDialogChoosesTheNextSearchesSource) {
-  StartServer(50, kSourceFreedb);
-  ChooseSource(Window(), scope_.get(), kSourceMusicBrainz);
-  ASSERT_EQ(state_.Settings.Source, kSourceMusicBrainz);
+  StartServer(50, SearchSource::kCdDatabase);
+  ChooseSource(Window(), scope_.get(), SearchSource::kMusicBrainz);
+  ASSERT_EQ(state_.Settings.Source, SearchSource::kMusicBrainz);
   Search(u"pink floyd"_s);
   EXPECT_EQ(Status(), u"Albums showed 4 of 4"_s);
   EXPECT_EQ(Requested(), (QStringList{u"/ws/2/artist"_s, u"/ws/2/release"_s}));
 
   // Back to the CD database: its search goes out (here, through the
   // environment's proxy to the same server).
-  ChooseSource(Window(), scope_.get(), kSourceFreedb);
-  ASSERT_EQ(state_.Settings.Source, kSourceFreedb);
+  ChooseSource(Window(), scope_.get(), SearchSource::kCdDatabase);
+  ASSERT_EQ(state_.Settings.Source, SearchSource::kCdDatabase);
   Search(u"pink floyd"_s);
   ASSERT_EQ(Requested().size(), 3);
   EXPECT_EQ(Requested().last(), u"/freedb_search.php"_s);

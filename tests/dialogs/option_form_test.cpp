@@ -39,7 +39,7 @@ Settings Edited() {
   s.Font = "";
   s.FontSize = 14;
   s.Bold = true;
-  s.Source = kSourceMusicBrainz;
+  s.Source = SearchSource::kMusicBrainz;
   s.Contact = "bob@example.org";
   return s;
 }
@@ -252,9 +252,9 @@ TEST_F(OptionFormTest, PanelsHaveTheirColoursAndTheGroupHoldsTheProxyRows) {
 
 struct SourceCase {
   std::string name;
-  int stored;    // Settings::Source when the dialog opens
-  int shown;     // the drop-down's item
-  int after_ok;  // Settings::Source after "Ok" without touching it
+  int stored;             // Settings::Source when the dialog opens
+  int shown;              // the drop-down's item
+  SearchSource after_ok;  // Settings::Source after "Ok" without touching it
 };
 
 void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
@@ -266,7 +266,7 @@ class OptionFormSourceTest : public OptionFormTest,
 TEST_P(OptionFormSourceTest, DropDownShowsTheSourceASearchWouldUse) {
   const SourceCase& c = GetParam();
   Settings start;
-  start.Source = c.stored;
+  start.Source = static_cast<SearchSource>(c.stored);
   Open(start);
   EXPECT_EQ(Get<QComboBox>("Source")->currentIndex(), c.shown);
   Click("Ok");
@@ -275,13 +275,13 @@ TEST_P(OptionFormSourceTest, DropDownShowsTheSourceASearchWouldUse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, OptionFormSourceTest,
-    ::testing::Values(SourceCase{"Freedb", kSourceFreedb, 0, kSourceFreedb},
-                      SourceCase{"MusicBrainz", kSourceMusicBrainz, 1,
-                                 kSourceMusicBrainz},
+    ::testing::Values(SourceCase{"Freedb", 0, 0, SearchSource::kCdDatabase},
+                      SourceCase{"MusicBrainz", 1, 1,
+                                 SearchSource::kMusicBrainz},
                       // Garbled files: a search takes these for the CD
                       // database, and so does the dialog.
-                      SourceCase{"Unknown", 7, 0, kSourceFreedb},
-                      SourceCase{"Negative", -1, 0, kSourceFreedb}),
+                      SourceCase{"Unknown", 7, 0, SearchSource::kCdDatabase},
+                      SourceCase{"Negative", -1, 0, SearchSource::kCdDatabase}),
     testing::CaseName());
 
 TEST_F(OptionFormTest, DefaultConnectionGreysTheFourProxyFields) {
@@ -318,7 +318,7 @@ TEST_F(OptionFormTest, NoMoreUncheckedGreysTheLimitButKeepsItsValue) {
 
 TEST_F(OptionFormTest, OkStoresEveryEditedField) {
   Settings start;
-  start.Source = kSourceFreedb;
+  start.Source = SearchSource::kCdDatabase;
   start.Contact = "";
   Open(start);
   const QString face = SomeFamily();
@@ -356,7 +356,7 @@ TEST_F(OptionFormTest, OkStoresEveryEditedField) {
   expected.Font = face.toUtf8();
   expected.FontSize = 9;
   expected.Bold = true;
-  expected.Source = kSourceMusicBrainz;
+  expected.Source = SearchSource::kMusicBrainz;
   expected.Contact = "alice@example.org";
   EXPECT_EQ(settings_, expected);
   ASSERT_EQ(applied_.size(), 1u);
@@ -457,7 +457,7 @@ TEST_F(OptionFormTest, CancelAfterEditingEveryFieldChangesNothing) {
   }
   QTest::keyClicks(Get<QPlainTextEdit>("Exceptions"), "x");
   Get<QComboBox>("FontFace")->setCurrentIndex(0);
-  Get<QComboBox>("Source")->setCurrentIndex(kSourceFreedb);
+  Get<QComboBox>("Source")->setCurrentIndex(0);
   Click("Cancel");
   EXPECT_EQ(settings_, start);
   EXPECT_TRUE(applied_.empty());
@@ -468,7 +468,7 @@ TEST_F(OptionFormTest, CancelAfterEditingEveryFieldChangesNothing) {
   EXPECT_EQ(Get<QLineEdit>("Proxi")->text(), "proxy.example:3128");
   EXPECT_EQ(Get<QLineEdit>("AlbumLimit")->text(), "35");
   EXPECT_FALSE(Get<QCheckBox>("NoMore")->isChecked());
-  EXPECT_EQ(Get<QComboBox>("Source")->currentIndex(), kSourceMusicBrainz);
+  EXPECT_EQ(Get<QComboBox>("Source")->currentIndex(), 1);
   EXPECT_EQ(Get<QLineEdit>("Contact")->text(), "bob@example.org");
 }
 
