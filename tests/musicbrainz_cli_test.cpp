@@ -142,6 +142,39 @@ TEST_F(MusicBrainzCliTest, DefaultSourceOneConnectionCompressedWithContact) {
   }
 }
 
+TEST_F(MusicBrainzCliTest, TwentyFiveEditionsAreOneAlbumInThreeRequests) {
+  ASSERT_TRUE(StartServer());
+  const CliResult r =
+      Search({u"--rate"_s, u"50"_s, u"--title"_s, u"the"_s, u"dark"_s,
+              u"side"_s, u"of"_s, u"the"_s, u"moon"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  // Two groups of that title: Pink Floyd's, and the tribute's 25 editions.
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 2 of 2");
+  const QStringList tree = SavedTree(Out());
+  EXPECT_EQ(tree.filter(u"  The Dark Side of the Moon|1993|"_s).size(), 1)
+      << tree.join(u'\n').toStdString();
+  EXPECT_TRUE(tree.contains(u"Lunar Tribute"_s));
+  EXPECT_LE(Requested().size(), 3) << Requested().join(u' ').toStdString();
+}
+
+TEST_F(MusicBrainzCliTest, SameNamesAccentsAndMarksAsTheServiceMatches) {
+  ASSERT_TRUE(StartServer());
+  CliResult r = Search({u"--rate"_s, u"50"_s, u"fred"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  QStringList tree = SavedTree(Out());
+  EXPECT_TRUE(tree.contains(u"Fred (Welsh singer)"_s))
+      << tree.join(u'\n').toStdString();
+  EXPECT_TRUE(tree.contains(u"Fred (Dutch band)"_s));
+  r = Search({u"--rate"_s, u"50"_s, u"bjork"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(SavedTree(Out()).value(0), u"Björk"_s);
+  r = Search(
+      {u"--rate"_s, u"50"_s, u"--title"_s, u"fifteen"_s, u"fifty-three"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(SavedTree(Out()).value(1).section(u'|', 0, 0),
+            u"  Fifteen Fifty‐Three"_s);
+}
+
 TEST_F(MusicBrainzCliTest, TitleModeWithTheFilter) {
   ASSERT_TRUE(StartServer());
   const CliResult r =
