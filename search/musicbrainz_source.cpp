@@ -38,6 +38,19 @@ Shortfall ShortfallOf(AnswerKind kind) {
   return Shortfall::kNone;
 }
 
+// Whether `node` is still a child of `parent` (null: the top): the user may
+// delete nodes while the run waits for an answer. Compares pointers only.
+bool StillThere(const CatalogueTree& tree, const CatalogueNode* parent,
+                const CatalogueNode* node) {
+  if (node == nullptr) return false;
+  for (CatalogueNode* n = parent ? tree.FirstChild(parent)
+                                 : tree.FirstTopLevel();
+       n != nullptr; n = tree.NextSibling(n)) {
+    if (n == node) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 MusicBrainzSource::MusicBrainzSource(JsonFetcher& fetcher,
@@ -184,7 +197,7 @@ void MusicBrainzSource::Show(MusicBrainzRelease release, SourceRun& run) {
     case EditionAdded::kNewAlbum: {
       run.BeginAlbums();
       CatalogueTree& tree = run.Window().Tree();
-      if (artist_node_ == nullptr) {
+      if (!StillThere(tree, nullptr, artist_node_)) {
         artist_node_ =
             AddArtistNode(tree, ArtistNodeName(artists_[next_], artists_));
       }
@@ -196,11 +209,16 @@ void MusicBrainzSource::Show(MusicBrainzRelease release, SourceRun& run) {
       return;
     }
     case EditionAdded::kRepresentative:
-    case EditionAdded::kOther:
+    case EditionAdded::kOther: {
       // The better edition, or the earlier year.
-      ReplaceReleaseNode(run.Window().Tree(), album_nodes_[index],
-                         groups_.Albums()[index].release);
+      CatalogueTree& tree = run.Window().Tree();
+      if (StillThere(tree, nullptr, artist_node_) &&
+          StillThere(tree, artist_node_, album_nodes_[index])) {
+        ReplaceReleaseNode(tree, album_nodes_[index],
+                           groups_.Albums()[index].release);
+      }
       return;
+    }
   }
 }
 
