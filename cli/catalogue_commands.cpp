@@ -7,6 +7,7 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "common/code_page.h"
 
 namespace albumhound::cli {
@@ -15,6 +16,7 @@ namespace {
 // Names longer than this push their own row's columns instead of everyone's.
 constexpr int kMaxNameWidth = 60;
 constexpr int kIndent = 2;
+constexpr int kUsageStatus = static_cast<int>(ExitStatus::kUsage);
 
 bool UsageError(const QStringList& args, int count, const char* usage,
                 QTextStream& err) {
@@ -84,7 +86,7 @@ QByteArray Render(const CatalogueTree& tree) {
 }  // namespace
 
 int RunShow(const QStringList& args, QTextStream& out, QTextStream& err) {
-  if (UsageError(args, 1, "show FILE.cqm", err)) return 1;
+  if (UsageError(args, 1, "show FILE.cqm", err)) return kUsageStatus;
   CatalogueTree tree;
   QString error;
   if (!LoadCatalogue(tree, args[0], &error)) return Fail(error, err);
@@ -96,7 +98,7 @@ int RunShow(const QStringList& args, QTextStream& out, QTextStream& err) {
 }
 
 int RunDump(const QStringList& args, QTextStream& err) {
-  if (UsageError(args, 1, "dump FILE.cqm", err)) return 1;
+  if (UsageError(args, 1, "dump FILE.cqm", err)) return kUsageStatus;
   QByteArray text;
   QString error;
   if (!ReadCatalogueText(args[0], &text, &error)) return Fail(error, err);
@@ -107,7 +109,7 @@ int RunDump(const QStringList& args, QTextStream& err) {
 }
 
 int RunPack(const QStringList& args, QTextStream& err) {
-  if (UsageError(args, 2, "pack TEXT_FILE OUT.cqm", err)) return 1;
+  if (UsageError(args, 2, "pack TEXT_FILE OUT.cqm", err)) return kUsageStatus;
   QFile input(args[0]);
   if (!input.open(QIODevice::ReadOnly)) {
     return Fail(

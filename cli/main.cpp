@@ -35,7 +35,9 @@ int main(int argc, char** argv) {
   if (args.isEmpty() || args[0] == QLatin1String("--help") ||
       args[0] == QLatin1String("-h") || args[0] == QLatin1String("help")) {
     out << kUsage << albumhound::cli::ExitStatusHelp();
-    return args.isEmpty() ? 1 : 0;
+    return args.isEmpty()
+               ? static_cast<int>(albumhound::cli::ExitStatus::kUsage)
+               : 0;
   }
   const QString command = args.takeFirst();
   if (command == QLatin1String("show"))
@@ -49,5 +51,5 @@ int main(int argc, char** argv) {
   }
   err << "albumhound-cli: unknown command '" << command
       << "' (see albumhound-cli --help)\n";
-  return 1;
+  return static_cast<int>(albumhound::cli::ExitStatus::kUsage);
 }

@@ -38,7 +38,8 @@ const char kSearchUsage[] =
     "                             [--] WORDS... -o OUT.cqm\n"
     "After \"--\" every argument is a search word (\"-- -M- -o OUT.cqm\"),\n"
     "but for a final \"-o OUT.cqm\" when no -o came before.\n"
-    "Exit status 2: the catalogue was saved, but the search stopped early.\n";
+    "Exit status 3: nothing found; 4: no connection; 5: the catalogue was\n"
+    "saved, but the search stopped early (albumhound-cli --help has all).\n";
 
 // The search window as a console: the status line is printed, one line per
 // text, and everything else has nothing to show.
@@ -224,7 +225,7 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   QString error;
   if (!ParseOptions(args, options, error)) {
     err << "albumhound-cli search: " << error << '\n' << kSearchUsage;
-    return static_cast<int>(ExitStatus::kFailed);
+    return static_cast<int>(ExitStatus::kUsage);
   }
 
   // Refused before searching, not after a search whose result has nowhere
@@ -273,7 +274,7 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   if (!search_exit.save) {
     err << "albumhound-cli search: the search ended before reading albums; "
            "nothing saved\n";
-    return static_cast<int>(ExitStatus::kFailed);
+    return static_cast<int>(search_exit.status);
   }
   // The filter may leave artists without any album: nothing worth a file.
   if (window.Tree().CountAlbums() == 0) {

@@ -211,6 +211,7 @@ struct FailureCase {
   // prepared files, "@missing" a file that is not there.
   std::vector<const char*> args;
   const char* message;  // what standard error must hold
+  int exit_code = 1;    // 2 for a usage error
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -218,7 +219,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class CliFailureTest : public CatalogueCliTest,
                        public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(CliFailureTest, ExitsWithOneAndTheReason) {
+TEST_P(CliFailureTest, ExitsWithItsStatusAndTheReason) {
   const QString good = Packed(kCatalogue);
   QFile good_file(good);
   ASSERT_TRUE(good_file.open(QIODevice::ReadOnly));
@@ -247,7 +248,7 @@ TEST_P(CliFailureTest, ExitsWithOneAndTheReason) {
     }
   }
   const CliResult run = Cli(args);
-  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.exit_code, GetParam().exit_code);
   EXPECT_TRUE(run.out.isEmpty()) << run.out.data();
   EXPECT_TRUE(run.err.contains(GetParam().message)) << run.err.data();
   EXPECT_TRUE(run.err.endsWith('\n'));
@@ -275,9 +276,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PackIntoMissingFolder",
                     {"pack", "@text", "@dir"},
                     "Cannot save the catalogue"},
-        FailureCase{"ShowTwoFiles", {"show", "@good", "@good"}, "usage"},
-        FailureCase{"DumpNothing", {"dump"}, "usage"},
-        FailureCase{"PackOneFile", {"pack", "@text"}, "usage"}),
+        FailureCase{"ShowTwoFiles", {"show", "@good", "@good"}, "usage", 2},
+        FailureCase{"DumpNothing", {"dump"}, "usage", 2},
+        FailureCase{"PackOneFile", {"pack", "@text"}, "usage", 2},
+        FailureCase{"UnknownCommand", {"list", "@good"}, "unknown command", 2}),
     albumhound::testing::CaseName());
 
 }  // namespace

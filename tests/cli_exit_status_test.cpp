@@ -29,21 +29,23 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SearchExitTest,
     ::testing::Values(
         ExitCase{"AlbumsRead", SearchEnd::kAlbumsRead, true, 0},
-        ExitCase{"Incomplete", SearchEnd::kIncomplete, true, 2},
-        ExitCase{"NoWords", SearchEnd::kNoWords, false, 1},
+        ExitCase{"Incomplete", SearchEnd::kIncomplete, true, 5},
+        ExitCase{"NoWords", SearchEnd::kNoWords, false, 2},
         ExitCase{"AlreadyRunning", SearchEnd::kAlreadyRunning, false, 1},
-        ExitCase{"NoConnection", SearchEnd::kNoConnection, false, 1},
+        ExitCase{"NoConnection", SearchEnd::kNoConnection, false, 4},
         ExitCase{"Stopped", SearchEnd::kStopped, false, 1},
-        ExitCase{"NotFound", SearchEnd::kNotFound, false, 1},
-        ExitCase{"NoPageCount", SearchEnd::kNoPageCount, false, 1},
-        ExitCase{"BadAnswer", SearchEnd::kBadAnswer, false, 1}),
+        ExitCase{"NotFound", SearchEnd::kNotFound, false, 3},
+        ExitCase{"NoPageCount", SearchEnd::kNoPageCount, false, 4},
+        ExitCase{"BadAnswer", SearchEnd::kBadAnswer, false, 4}),
     testing::CaseName());
 
 // --help prints the table; each status is on a line of its own.
 TEST(ExitStatusHelpTest, NamesEveryStatus) {
   const std::string help = ExitStatusHelp();
-  for (const char* line : {"\n  0  done", "\n  1  failed, nothing saved",
-                           "\n  2  a search saved what it read"}) {
+  for (const char* line :
+       {"\n  0  done", "\n  1  failed, nothing saved", "\n  2  usage error",
+        "\n  3  the search found nothing", "\n  4  the source could not",
+        "\n  5  a search saved what it read"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }
 }

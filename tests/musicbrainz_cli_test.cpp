@@ -258,35 +258,54 @@ TEST_F(MusicBrainzCliTest, BusyServerIsWaitedForAndTriedAgain) {
   EXPECT_GE(requests[1].time - requests[0].time, 0.95);
 }
 
+// A service that stays busy after the first page: what was read is saved,
+// the last line names the cause and the exit status tells a script.
+TEST_F(MusicBrainzCliTest, BusyInTheMiddleSavesWhatWasReadAndExitsIncomplete) {
+  ASSERT_TRUE(StartServer({u"--mb-busy"_s, u"3"_s, u"--mb-busy-at"_s, u"3"_s,
+                           u"--mb-retry-after"_s, u"0"_s}));
+  const CliResult r =
+      Search({u"--rate"_s, u"50"_s, u"--no-limit"_s, u"three"_s, u"hundred"_s});
+  EXPECT_EQ(r.exit_code, 5) << r.err.toStdString();
+  ASSERT_FALSE(r.out.isEmpty());
+  const QByteArray last = Lines(r.out).last();
+  EXPECT_TRUE(last.startsWith("Albums showed ")) << last.toStdString();
+  EXPECT_TRUE(last.endsWith("(incomplete: MusicBrainz stayed busy)"))
+      << last.toStdString();
+  EXPECT_FALSE(last.startsWith("Albums showed 0 ")) << last.toStdString();
+  EXPECT_TRUE(r.err.contains("stopped early")) << r.err.toStdString();
+  const QStringList tree = SavedTree(Out());
+  EXPECT_EQ(tree.count(u"Three Hundred"_s), 1);
+}
+
 TEST_F(MusicBrainzCliTest, BrokenAnswersSaveNothing) {
   ASSERT_TRUE(StartServer({u"--mb-bad-json"_s}));
   CliResult r = Search({u"--rate"_s, u"50"_s, u"pink"_s});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(Lines(r.out), QList<QByteArray>{UnexpectedAnswerStatus().toUtf8()});
   EXPECT_FALSE(QFile::exists(Out()));
 
   ASSERT_TRUE(
       StartServer({u"--mb-busy"_s, u"10"_s, u"--mb-retry-after"_s, u"0"_s}));
   r = Search({u"--rate"_s, u"50"_s, u"pink"_s});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(Lines(r.out).last(), BusyStatus().toUtf8());
   EXPECT_EQ(server_->Requests().size(), 3);
 
   ASSERT_TRUE(StartServer({u"--silent"_s, u"--stall-seconds"_s, u"1"_s}));
   r = Search({u"--rate"_s, u"50"_s, u"pink"_s});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 4);
   EXPECT_FALSE(QFile::exists(Out()));
 }
 
 TEST_F(MusicBrainzCliTest, BadSourceOptionsAreRefused) {
   ASSERT_TRUE(StartServer());
   CliResult r = Search({u"--source"_s, u"discogs"_s, u"pink"_s});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(r.err.contains("--source is freedb or musicbrainz"));
   r = Search({u"--musicbrainz-url"_s, u"file:///etc"_s, u"pink"_s});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 2);
   r = Search({u"--rate"_s, u"0"_s, u"pink"_s});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(server_->Requests().isEmpty());
 }
 

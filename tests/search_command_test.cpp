@@ -249,6 +249,7 @@ struct FailureCase {
   QStringList server_switches;
   QStringList args;
   QList<QByteArray> out;
+  int exit_code;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -265,7 +266,7 @@ TEST_P(SearchFailureTest, SavesNothingAndFails) {
     old.write("an older file");
   }
   const CliResult r = Search(c.args);
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(Lines(r.out), c.out);
   EXPECT_TRUE(r.err.contains("nothing saved")) << r.err.toStdString();
   QFile old(Out());
@@ -276,30 +277,35 @@ TEST_P(SearchFailureTest, SavesNothingAndFails) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, SearchFailureTest,
     ::testing::Values(
-        FailureCase{"NotFound", {}, {u"no-such-band"_s}, {"Not found"}},
+        FailureCase{"NotFound", {}, {u"no-such-band"_s}, {"Not found"}, 3},
         FailureCase{"NoListMarker",
                     {u"--no-list-marker"_s},
                     {u"pink"_s},
-                    {"Check Internet Connection"}},
+                    {"Check Internet Connection"},
+                    4},
         FailureCase{"ErrorPage",
                     {u"--error-page"_s},
                     {u"pink"_s},
-                    {"Check Internet Connection"}},
+                    {"Check Internet Connection"},
+                    4},
         FailureCase{"NoPageCount",
                     {u"--no-page-count"_s},
                     {u"pink"_s},
-                    {"4 Albums found"}},
+                    {"4 Albums found"},
+                    4},
         FailureCase{"LimitZero",
                     {},
                     {u"--limit"_s, u"0"_s, u"pink"_s},
-                    {"Check Internet Connection"}},
+                    {"Check Internet Connection"},
+                    4},
         // The server splits words at any white space, the word test only at
         // blanks, so the tab makes one word that no artist holds.
         FailureCase{"WordTestRejectsFirst",
                     {},
                     {u"pink\tfloyd"_s},
                     {"4 Albums found", "found \"The Dark Side of the Moon...\"",
-                     "Albums showed 0 of 4"}}),
+                     "Albums showed 0 of 4"},
+                    1}),
     testing::CaseName());
 
 // The filter takes a title beginning with its duplicate mark for a
@@ -333,7 +339,7 @@ TEST_F(SearchCommandTest, NoServerMeansCheckInternetConnection) {
   }
   const CliResult r =
       RunSearch({u"--proxy"_s, closed_proxy, u"pink"_s, u"-o"_s, Out()});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 4);
   EXPECT_EQ(Lines(r.out), QList<QByteArray>{"Check Internet Connection"});
   EXPECT_FALSE(QFile::exists(Out()));
 }
@@ -499,7 +505,7 @@ TEST_P(SearchUsageTest, RefusesBadArguments) {
   QStringList args = GetParam().args;
   args.replaceInStrings(u"OUT"_s, Out());
   const CliResult r = RunSearch(args);
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(r.out.isEmpty());
   EXPECT_TRUE(r.err.contains(GetParam().message)) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("Usage: albumhound-cli search"));

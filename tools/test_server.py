@@ -297,9 +297,14 @@ def lucene_clauses(query):
     AND, OR or NOT before it ("" for none). Backslash escapes are undone."""
     clauses = []
     operator = ""
+    group_field = None  # the field of a "field:(...)" group, for each word
     i, n = 0, len(query)
     while i < n:
-        if query[i].isspace():
+        if query[i].isspace() or query[i] == "(":
+            i += 1
+            continue
+        if query[i] == ")":
+            group_field = None
             i += 1
             continue
         field = None
@@ -309,6 +314,12 @@ def lucene_clauses(query):
         if j < n and query[j] == ":" and j > i:
             field = query[i:j].lower()
             i = j + 1
+            if i < n and query[i] == "(":
+                group_field = field
+                i += 1
+                continue
+        named = field is not None
+        field = field or group_field
         text = []
         phrase = i < n and query[i] == '"'
         if phrase:
@@ -322,13 +333,13 @@ def lucene_clauses(query):
             if phrase and c == '"':
                 i += 1
                 break
-            if not phrase and c.isspace():
+            if not phrase and (c.isspace() or c in "()"):
                 break
             text.append(c)
             i += 1
         word = "".join(text)
-        if not phrase and field is None and word in ("AND", "OR", "NOT", "&&",
-                                                      "||"):
+        if not phrase and not named and word in ("AND", "OR", "NOT", "&&",
+                                                  "||"):
             operator = {"&&": "AND", "||": "OR"}.get(word, word)
             continue
         tokens = search_tokens(word)
