@@ -13,10 +13,6 @@
 
 namespace albumhound {
 
-namespace {
-
-// The first top-level node whose cell 0 equals `artist` ignoring the case of
-// a-z only, or null.
 CatalogueNode* FindArtistNode(const CatalogueTree& tree,
                               const QByteArray& artist) {
   const QByteArray wanted = UpperAscii(artist);
@@ -26,8 +22,6 @@ CatalogueNode* FindArtistNode(const CatalogueTree& tree,
   }
   return nullptr;
 }
-
-}  // namespace
 
 void AddAlbum(SearchWindow& window, SearchRun& run, const AlbumEntry& album) {
   CatalogueTree& tree = window.Tree();

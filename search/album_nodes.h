@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "catalogue/catalogue_tree.h"
 #include "parse/album_entry.h"
 #include "parse/result_list.h"
 #include "search/search_run.h"
@@ -17,6 +18,11 @@ namespace albumhound {
 // window's tree and applies the word test, which may clear run.KeepParsing.
 // A heading read shows the "found" status.
 void ParseNextAlbum(SearchWindow& window, SearchRun& run, AlbumReader& page);
+
+// The first top-level node whose cell 0 equals `artist` ignoring the case of
+// a-z only, or null.
+CatalogueNode* FindArtistNode(const CatalogueTree& tree,
+                              const QByteArray& artist);
 
 // Adds a complete album under its artist (found or new) and applies the word
 // test, as ParseNextAlbum does; for albums from other sources.

@@ -9,15 +9,17 @@
 #include <cmath>
 
 // A browsed release, as far as it is read here (lookups answer one such
-// object, searches a list of them without "media"):
+// object, searches a list of them whose media have no "tracks"):
 //
-//   {"id":"…", "title":"Animals", "date":"1977-01-23",
+//   {"id":"…", "title":"Animals", "status":"Official", "date":"1977-01-23",
 //    "artist-credit":[{"name":"Pink Floyd", "joinphrase":""}],
-//    "release-group":{"first-release-date":"1977", "genres":[…]},
+//    "release-group":{"id":"…", "primary-type":"Album",
+//      "first-release-date":"1977", "genres":[…]},
 //    "genres":[{"name":"rock", "count":3}],
-//    "media":[{"position":1, "tracks":[{"position":1, "number":"1",
-//      "title":"Dogs", "length":1024000, "recording":{"title":"Dogs",
-//      "length":1024000}}]}]}
+//    "media":[{"position":1, "format":"CD", "track-count":1,
+//      "tracks":[{"position":1, "number":"1", "title":"Dogs",
+//      "length":1024000, "recording":{"title":"Dogs", "length":1024000,
+//      "video":false}}], "data-tracks":[…]}]}
 
 namespace albumhound {
 namespace {
@@ -101,8 +103,9 @@ QString CreditedArtist(const QJsonValue& credits) {
   return out.trimmed();
 }
 
-// Reads the tracks of every medium in order into `release`; false when the
-// media are not lists of objects or hold too many tracks.
+// Reads the media and the audio tracks of every medium in order into
+// `release`; false when the media are not lists of objects or hold too many
+// tracks. Data tracks come apart from "tracks" and are not read.
 bool ReadTracks(const QJsonObject& o, MusicBrainzRelease& release) {
   const QJsonValue media = Field(o, "media");
   if (media.isUndefined() || media.isNull()) return true;
@@ -111,17 +114,29 @@ bool ReadTracks(const QJsonObject& o, MusicBrainzRelease& release) {
   bool any_length = false;
   for (const QJsonValue& m : media.toArray()) {
     if (!m.isObject()) return false;
-    const QJsonValue tracks = Field(m.toObject(), "tracks");
-    if (tracks.isUndefined() || tracks.isNull()) continue;
+    const QJsonObject medium = m.toObject();
+    MusicBrainzMedium seen{Text(medium, "format").trimmed(),
+                           Integer(medium, "track-count")};
+    const QJsonValue tracks = Field(medium, "tracks");
+    if (tracks.isUndefined() || tracks.isNull()) {
+      release.media.push_back(std::move(seen));
+      continue;
+    }
     if (!tracks.isArray()) return false;
     const QJsonArray list = tracks.toArray();
     if (release.tracks.size() + size_t(list.size()) > kMaxReleaseTracks) {
       return false;
     }
+    seen.listed = int(list.size());
+    if (Field(medium, "track-count").isUndefined()) {
+      seen.track_count = seen.listed;
+    }
+    release.media.push_back(std::move(seen));
     for (const QJsonValue& t : list) {
       if (!t.isObject()) return false;
       const QJsonObject track = t.toObject();
       const QJsonObject recording = Field(track, "recording").toObject();
+      if (Field(recording, "video").toBool(false)) continue;
       MusicBrainzTrack entry;
       entry.title = Text(track, "title");
       if (entry.title.isEmpty()) entry.title = Text(recording, "title");
@@ -147,16 +162,20 @@ MusicBrainzRelease ReleaseHead(const QJsonObject& o) {
   release.title = Text(o, "title").trimmed();
   release.artist = CreditedArtist(Field(o, "artist-credit"));
   release.score = Integer(o, "score");
+  release.status = Text(o, "status").trimmed();
+  release.date = Text(o, "date").trimmed();
+  const QJsonObject group = Field(o, "release-group").toObject();
+  release.group_id = Text(group, "id");
+  release.group_type = Text(group, "primary-type").trimmed();
+  // The album's year is its first, not that of a later edition.
+  release.year = YearOf(Text(group, "first-release-date"));
+  if (release.year.isEmpty()) release.year = YearOf(release.date);
   return release;
 }
 
 std::optional<MusicBrainzRelease> WholeRelease(const QJsonObject& o) {
   MusicBrainzRelease release = ReleaseHead(o);
   const QJsonObject group = Field(o, "release-group").toObject();
-  release.year = YearOf(Text(o, "date"));
-  if (release.year.isEmpty()) {
-    release.year = YearOf(Text(group, "first-release-date"));
-  }
   release.genre = TopGenre(Field(o, "genres"));
   if (release.genre.isEmpty()) release.genre = TopGenre(Field(group, "genres"));
   if (!ReadTracks(o, release) || release.tracks.empty()) return std::nullopt;
@@ -189,9 +208,21 @@ std::optional<std::vector<MusicBrainzArtist>> ReadArtistSearch(
   for (const QJsonValue& a : *artists) {
     if (out.size() >= size_t(kMusicBrainzPageSize)) break;
     const QJsonObject artist = a.toObject();
-    MusicBrainzArtist hit{Text(artist, "id"), Text(artist, "name").trimmed(),
-                          Integer(artist, "score")};
+    MusicBrainzArtist hit;
+    hit.id = Text(artist, "id");
+    hit.name = Text(artist, "name").trimmed();
+    hit.sort_name = Text(artist, "sort-name").trimmed();
+    hit.disambiguation = Text(artist, "disambiguation").trimmed();
+    hit.score = Integer(artist, "score");
     if (hit.id.isEmpty() || hit.name.isEmpty()) continue;
+    for (const QJsonValue& entry : Field(artist, "aliases").toArray()) {
+      for (const char* key : {"name", "sort-name"}) {
+        const QString alias = Text(entry.toObject(), key).trimmed();
+        if (!alias.isEmpty() && !hit.aliases.contains(alias)) {
+          hit.aliases.append(alias);
+        }
+      }
+    }
     out.push_back(std::move(hit));
   }
   return out;
@@ -235,6 +266,11 @@ std::optional<std::vector<MusicBrainzRelease>> ReadReleaseSearch(
     if (!r.isObject()) continue;
     MusicBrainzRelease hit = ReleaseHead(r.toObject());
     if (hit.id.isEmpty()) continue;
+    // A hit's media give their formats and counts, no tracks; media that do
+    // not read are taken as unknown.
+    if (!ReadTracks(r.toObject(), hit)) hit.media.clear();
+    hit.tracks.clear();
+    hit.total_time.clear();
     out.push_back(std::move(hit));
   }
   return out;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -27,12 +28,23 @@ inline constexpr double kLongestTrackMs = 100.0 * 3600 * 1000;
 struct MusicBrainzArtist {
   QString id;
   QString name;
+  QString sort_name;
+  QString disambiguation;  // what tells artists of one name apart
+  QStringList aliases;     // the aliases' names and sort names
   int score = 0;
 };
 
+// Audio tracks only: a CD player shows neither the video recordings of a
+// release nor its data tracks, so they are not read.
 struct MusicBrainzTrack {
   QString title;  // the track's, else its recording's
   QString time;   // "m:ss" from the length in ms; empty when unknown
+};
+
+struct MusicBrainzMedium {
+  QString format;  // "CD", "Digital Media", "12\" Vinyl"...; or empty
+  int track_count = 0;
+  int listed = -1;  // the track entries the answer holds; -1: none given
 };
 
 // One release, ready for the catalogue.
@@ -40,14 +52,20 @@ struct MusicBrainzRelease {
   QString id;
   QString title;
   QString artist;      // the credited artists with their join phrases
-  QString year;        // four digits or empty
+  QString year;        // its group's first year, else its own; or empty
   QString total_time;  // the sum of the known track times, "73:05"; or empty
   QString genre;
-  int score = 0;                         // searches only
+  int score = 0;   // searches only
+  QString status;  // "Official", "Promotion"...; or empty
+  QString date;    // "1973-03-01", "1973" or empty
+  QString group_id;
+  QString group_type;  // the group's primary type, "Album"...; or empty
+  std::vector<MusicBrainzMedium> media;
   std::vector<MusicBrainzTrack> tracks;  // numbered across media from 1
 };
 
-// {"count":…, "offset":…, "artists":[{"id", "name", "score"}, …]}
+// {"count":…, "offset":…, "artists":[{"id", "name", "sort-name",
+// "disambiguation", "aliases":[{"name", "sort-name"}…], "score"}, …]}
 std::optional<std::vector<MusicBrainzArtist>> ReadArtistSearch(
     const QByteArray& body);
 
@@ -65,8 +83,9 @@ struct MusicBrainzReleasePage {
 std::optional<MusicBrainzReleasePage> ReadArtistReleases(
     const QByteArray& body);
 
-// {"count":…, "releases":[{"id", "title", "score", "artist-credit"}, …]}:
-// id, title, artist and score of each hit, nothing else.
+// {"count":…, "releases":[{"id", "title", "score", "artist-credit",
+// "status", "date", "release-group", "media":[{"format", "track-count"}]},
+// …]}: each hit without tracks.
 std::optional<std::vector<MusicBrainzRelease>> ReadReleaseSearch(
     const QByteArray& body);
 

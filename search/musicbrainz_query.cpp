@@ -33,8 +33,20 @@ QString EscapeLucene(const QString& text) {
   return out;
 }
 
-QString PhraseQuery(const QString& field, const QString& words) {
-  return field + QStringLiteral(":\"") + EscapeLucene(words.trimmed()) + u'"';
+QString WordsQuery(const QStringList& fields, const QString& words) {
+  QStringList terms;
+  for (const QString& word : words.split(u' ', Qt::SkipEmptyParts)) {
+    const bool is_operator = word == QLatin1String("AND") ||
+                             word == QLatin1String("OR") ||
+                             word == QLatin1String("NOT");
+    terms.append(EscapeLucene(is_operator ? word.toLower() : word));
+  }
+  const QString group = terms.isEmpty()
+                            ? QStringLiteral("\"\"")
+                            : u'(' + terms.join(QStringLiteral(" AND ")) + u')';
+  QStringList parts;
+  for (const QString& field : fields) parts.append(field + u':' + group);
+  return parts.join(QStringLiteral(" OR "));
 }
 
 QByteArray CheckedServiceBase(const QByteArray& base) {
@@ -73,7 +85,10 @@ QByteArray ArtistSearchUrl(const QByteArray& base, const QString& words,
                            int limit) {
   if (base.isEmpty()) return QByteArray();
   return Service(base, "artist?query=") +
-         QueryValue(PhraseQuery(QStringLiteral("artist"), words)) +
+         QueryValue(
+             WordsQuery({QStringLiteral("artist"), QStringLiteral("alias"),
+                         QStringLiteral("sortname")},
+                        words)) +
          QByteArrayLiteral("&limit=") + QByteArray::number(limit) +
          QByteArrayLiteral("&fmt=json");
 }
@@ -82,7 +97,7 @@ QByteArray ReleaseSearchUrl(const QByteArray& base, const QString& words,
                             int limit) {
   if (base.isEmpty()) return QByteArray();
   return Service(base, "release?query=") +
-         QueryValue(PhraseQuery(QStringLiteral("release"), words)) +
+         QueryValue(WordsQuery({QStringLiteral("release")}, words)) +
          QByteArrayLiteral("&limit=") + QByteArray::number(limit) +
          QByteArrayLiteral("&fmt=json");
 }
@@ -92,7 +107,8 @@ QByteArray ArtistReleasesUrl(const QByteArray& base, const QString& artist_id,
   if (base.isEmpty() || !IsMusicBrainzId(artist_id)) return QByteArray();
   return Service(base, "release?artist=") + artist_id.toLatin1() +
          QByteArrayLiteral(
-             "&inc=recordings+release-groups+genres&status=official"
+             "&inc=recordings+release-groups+media+artist-credits+genres"
+             "&status=official"
              "&type=album&limit=") +
          QByteArray::number(kMusicBrainzPageSize) +
          QByteArrayLiteral("&offset=") + QByteArray::number(offset) +
@@ -103,7 +119,8 @@ QByteArray ReleaseLookupUrl(const QByteArray& base, const QString& release_id) {
   if (base.isEmpty() || !IsMusicBrainzId(release_id)) return QByteArray();
   return Service(base, "release/") + release_id.toLatin1() +
          QByteArrayLiteral(
-             "?inc=recordings+artist-credits+release-groups+genres&fmt=json");
+             "?inc=recordings+artist-credits+release-groups+media+genres"
+             "&fmt=json");
 }
 
 }  // namespace albumhound

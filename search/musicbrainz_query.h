@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace albumhound {
 
@@ -13,8 +14,11 @@ inline constexpr int kMusicBrainzPageSize = 100;
 // (+ - && || ! ( ) { } [ ] ^ " ~ * ? : \ /) escaped by a backslash.
 QString EscapeLucene(const QString& text);
 
-// The words as one phrase in `field`: field:"w1 w2", the words escaped.
-QString PhraseQuery(const QString& field, const QString& words);
+// The blank-separated words, each escaped, all of them required in any one
+// of `fields`, in any order: "f1:(w1 AND w2) OR f2:(w1 AND w2)". A word that
+// Lucene would read as an operator (AND, OR, NOT) goes in lower case, which
+// the service's case-blind match finds alike.
+QString WordsQuery(const QStringList& fields, const QString& words);
 
 // The base URL of the web service (MusicBrainzUrl) checked and without a
 // trailing "/": http or https, a host, no user name, query or fragment.
@@ -28,11 +32,14 @@ bool IsMusicBrainzId(const QString& id);
 
 // Request URLs below `base` (as CheckedServiceBase gives it) + "/ws/2/",
 // every one with fmt=json. Empty when `base` is empty or an id is not one.
+// An artist is searched by its name, its aliases and its sort name.
 QByteArray ArtistSearchUrl(const QByteArray& base, const QString& words,
                            int limit);
 QByteArray ReleaseSearchUrl(const QByteArray& base, const QString& words,
                             int limit);
-// The official albums of an artist, kMusicBrainzPageSize from `offset` on.
+// The official albums of an artist with their tracks, release groups and
+// media, kMusicBrainzPageSize from `offset` on (the service gives fewer when
+// they hold more than 500 tracks).
 QByteArray ArtistReleasesUrl(const QByteArray& base, const QString& artist_id,
                              int offset);
 QByteArray ReleaseLookupUrl(const QByteArray& base, const QString& release_id);

@@ -34,15 +34,6 @@ SearchEnd RunMusicBrainzSearch(SearchWindow& window, JsonFetcher& fetcher,
                                ConnectionDialog& dialog,
                                const Settings& settings, StopFlag& stop);
 
-// Puts one release into the tree under `release.artist`, through the same
-// mapping and word test as an album of a result page.
-void AddRelease(SearchWindow& window, SearchRun& run,
-                const MusicBrainzRelease& release);
-
-// Whether every word of `words` (SplitSearchWords) occurs in `name` as the
-// tree would show it.
-bool PassesWordTest(const QStringList& words, const QString& name);
-
 }  // namespace albumhound
 
 #endif  // ALBUMHOUND_SEARCH_MUSICBRAINZ_SEARCH_H_

@@ -8,8 +8,12 @@
 
 #include "common/code_page.h"
 #include "common/text.h"
+#include "search/album_nodes.h"
+#include "search/musicbrainz_artists.h"
+#include "search/musicbrainz_nodes.h"
 #include "search/musicbrainz_query.h"
 #include "search/musicbrainz_search.h"
+#include "search/musicbrainz_words.h"
 #include "search/result_filter.h"
 #include "search/search_runner.h"
 #include "search/status_texts.h"
@@ -32,6 +36,19 @@ Shortfall ShortfallOf(AnswerKind kind) {
   }
   // The user's own Stop needs no reason.
   return Shortfall::kNone;
+}
+
+// Whether `node` is still a child of `parent` (null: the top): the user may
+// delete nodes while the run waits for an answer. Compares pointers only.
+bool StillThere(const CatalogueTree& tree, const CatalogueNode* parent,
+                const CatalogueNode* node) {
+  if (node == nullptr) return false;
+  for (CatalogueNode* n = parent ? tree.FirstChild(parent)
+                                 : tree.FirstTopLevel();
+       n != nullptr; n = tree.NextSibling(n)) {
+    if (n == node) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -87,17 +104,9 @@ FirstRead MusicBrainzSource::ReadArtists(const QByteArray& body,
                                          SourceRun& run) {
   std::optional<std::vector<MusicBrainzArtist>> hits = ReadArtistSearch(body);
   if (!hits) return FirstRead::kUnreadable;
-  const QStringList words = SplitSearchWords(run.Window().SearchText());
-  for (MusicBrainzArtist& hit : *hits) {
-    if (PassesWordTest(words, hit.name)) artists_.push_back(std::move(hit));
-  }
-  std::stable_sort(artists_.begin(), artists_.end(),
-                   [](const MusicBrainzArtist& a, const MusicBrainzArtist& b) {
-                     return a.score > b.score;
-                   });
-  if (artists_.size() > size_t(kMusicBrainzArtists)) {
-    artists_.resize(kMusicBrainzArtists);
-  }
+  artists_ =
+      TakeArtists(std::move(*hits), SplitSearchWords(run.Window().SearchText()),
+                  kMusicBrainzArtists);
   if (artists_.empty()) return FirstRead::kNotFound;
   expected_requests_ = requests_ + int(artists_.size());
   run.Window().SetProgressMaximum(expected_requests_);
@@ -110,11 +119,13 @@ FirstRead MusicBrainzSource::ReadReleases(const QByteArray& body,
   if (!hits) return FirstRead::kUnreadable;
   const QStringList words = SplitSearchWords(run.Window().SearchText());
   for (MusicBrainzRelease& hit : *hits) {
-    if (PassesWordTest(words, hit.title)) releases_.push_back(std::move(hit));
+    if (PassesMusicBrainzWordTest(words, {hit.title})) {
+      groups_.Add(std::move(hit));
+    }
   }
-  if (releases_.empty()) return FirstRead::kNotFound;
-  run.AnnounceCount(qint64(releases_.size()));
-  wanted_ = std::min(releases_.size(), size_t(run.AlbumLimit()));
+  if (groups_.Albums().empty()) return FirstRead::kNotFound;
+  run.AnnounceCount(qint64(groups_.Albums().size()));
+  wanted_ = std::min(groups_.Albums().size(), size_t(run.AlbumLimit()));
   run.Window().SetProgressMaximum(requests_ + int(wanted_));
   return FirstRead::kAlbums;
 }
@@ -125,7 +136,7 @@ QByteArray MusicBrainzSource::NextRequest(SourceRun& /*run*/) {
     return ArtistReleasesUrl(base_, artists_[next_].id, offset_);
   }
   if (next_ >= wanted_) return {};
-  return ReleaseLookupUrl(base_, releases_[next_].id);
+  return ReleaseLookupUrl(base_, groups_.Albums()[next_].release.id);
 }
 
 bool MusicBrainzSource::Read(Answer answer, SourceRun& run) {
@@ -140,35 +151,90 @@ bool MusicBrainzSource::ReadArtistPage(Answer answer, SourceRun& run) {
     run.EndsShort(ShortfallOf(answer.kind));
     return false;
   }
-  const MusicBrainzArtist& artist = artists_[next_];
   if (first_page_) {
-    found_ += page->release_count;
-    run.AnnounceCount(found_);
+    release_count_ = page->release_count;
     const qint64 wanted = std::min<qint64>(
         page->release_count, qint64(run.AlbumLimit()) - run.AlbumsRead());
     expected_requests_ += int(std::clamp<qint64>(
         (wanted + kMusicBrainzPageSize - 1) / kMusicBrainzPageSize - 1, 0,
         100000));
     run.Window().SetProgressMaximum(expected_requests_);
+    first_page_ = false;
+    // Until the editions are seen, every release may be an album.
+    announced_ = found_ + release_count_;
+    run.AnnounceCount(announced_);
   }
   for (MusicBrainzRelease& release : page->releases) {
-    if (!run.MayReadMore()) break;
-    release.artist = artist.name;
-    Add(release, run);
-    run.Window().ProcessOnePendingMessage();
+    Show(std::move(release), run);
   }
   // Paged by what came, so that a short page is not skipped over.
   offset_ += page->returned;
-  first_page_ = page->returned == 0 || offset_ >= page->release_count;
-  if (first_page_) {
-    ++next_;
-    offset_ = 0;
+  const bool last = page->returned == 0 || offset_ >= page->release_count;
+  // Albums seen, and the releases not taken, which may each be one.
+  const qint64 albums = qint64(groups_.Albums().size()) + skipped_ +
+                        std::max(0, release_count_ - offset_);
+  if (found_ + albums != announced_) {
+    announced_ = found_ + albums;
+    run.AnnounceCount(announced_);
+  }
+  if (last || !run.MayReadMore()) {
+    found_ += albums;
+    NextArtist();
   }
   return true;
 }
 
+void MusicBrainzSource::Show(MusicBrainzRelease release, SourceRun& run) {
+  // Past the limit or a Stop, only the albums shown take editions.
+  if (!groups_.Has(release) && !run.MayReadMore()) {
+    ++skipped_;
+    return;
+  }
+  size_t index = 0;
+  switch (groups_.Add(std::move(release), &index)) {
+    case EditionAdded::kNotAlbum:
+      return;
+    case EditionAdded::kNewAlbum: {
+      run.BeginAlbums();
+      CatalogueTree& tree = run.Window().Tree();
+      if (!StillThere(tree, nullptr, artist_node_)) {
+        artist_node_ =
+            AddArtistNode(tree, ArtistNodeName(artists_[next_], artists_));
+      }
+      const MusicBrainzRelease& shown = groups_.Albums()[index].release;
+      run.Show(FoundStatus(ToAnsi(shown.title)));
+      album_nodes_.push_back(AddReleaseNode(tree, artist_node_, shown));
+      run.CountAlbum();
+      run.Window().ProcessOnePendingMessage();
+      return;
+    }
+    case EditionAdded::kRepresentative:
+    case EditionAdded::kOther: {
+      // The better edition, or the earlier year.
+      CatalogueTree& tree = run.Window().Tree();
+      if (StillThere(tree, nullptr, artist_node_) &&
+          StillThere(tree, artist_node_, album_nodes_[index])) {
+        ReplaceReleaseNode(tree, album_nodes_[index],
+                           groups_.Albums()[index].release);
+      }
+      return;
+    }
+  }
+}
+
+void MusicBrainzSource::NextArtist() {
+  ++next_;
+  offset_ = 0;
+  first_page_ = true;
+  release_count_ = 0;
+  skipped_ = 0;
+  groups_ = MusicBrainzAlbumGroups();
+  artist_node_ = nullptr;
+  album_nodes_.clear();
+}
+
 bool MusicBrainzSource::ReadLookup(Answer answer, SourceRun& run) {
-  const MusicBrainzRelease& hit = releases_[next_++];
+  const MusicBrainzAlbum& album = groups_.Albums()[next_++];
   if (answer.kind == AnswerKind::kStopped ||
       answer.kind == AnswerKind::kNoConnection) {
     run.EndsShort(ShortfallOf(answer.kind));
@@ -181,16 +247,18 @@ bool MusicBrainzSource::ReadLookup(Answer answer, SourceRun& run) {
     run.EndsShort(ShortfallOf(answer.kind));
     return true;
   }
-  if (release->artist.isEmpty()) release->artist = hit.artist;
-  Add(*release, run);
-  return true;
-}
-
-void MusicBrainzSource::Add(const MusicBrainzRelease& release, SourceRun& run) {
+  if (release->artist.isEmpty()) release->artist = album.release.artist;
+  // The album's year: the group's first, or its earliest edition's.
+  if (!album.release.year.isEmpty()) release->year = album.release.year;
   run.BeginAlbums();
-  run.Show(FoundStatus(ToAnsi(release.title)));
-  AddRelease(run.Window(), run.Values(), release);
+  run.Show(FoundStatus(ToAnsi(release->title)));
+  CatalogueTree& tree = run.Window().Tree();
+  // A credit names the artists as a text; releases of one credit share it.
+  CatalogueNode* artist = FindArtistNode(tree, ToAnsi(release->artist));
+  if (artist == nullptr) artist = AddArtistNode(tree, release->artist);
+  AddReleaseNode(tree, artist, *release);
   run.CountAlbum();
+  return true;
 }
 
 }  // namespace albumhound

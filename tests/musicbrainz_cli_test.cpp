@@ -105,7 +105,10 @@ TEST_F(MusicBrainzCliTest, ArtistModeFillsTheTreeAsTheSampleSays) {
   EXPECT_EQ(Requested(),
             (QStringList{u"/ws/2/artist"_s, u"/ws/2/release offset=0"_s}));
   const RecordedRequest first = server_->Requests().value(0);
-  EXPECT_TRUE(first.target.contains("query=artist%3A%22pink%20floyd%22"))
+  // The words as words, in the name, the aliases and the sort name.
+  EXPECT_TRUE(first.target.contains(
+      "query=artist%3A%28pink%20AND%20floyd%29%20OR%20alias%3A%28pink%20AND"
+      "%20floyd%29%20OR%20sortname%3A%28pink%20AND%20floyd%29"))
       << first.target.constData();
   EXPECT_TRUE(first.target.contains("fmt=json"));
   EXPECT_EQ(first.Header("Accept"), "application/json");
@@ -137,6 +140,39 @@ TEST_F(MusicBrainzCliTest, DefaultSourceOneConnectionCompressedWithContact) {
     EXPECT_TRUE(request.Header("User-Agent").endsWith(" ( me@example.org )"))
         << request.Header("User-Agent").constData();
   }
+}
+
+TEST_F(MusicBrainzCliTest, TwentyFiveEditionsAreOneAlbumInThreeRequests) {
+  ASSERT_TRUE(StartServer());
+  const CliResult r =
+      Search({u"--rate"_s, u"50"_s, u"--title"_s, u"the"_s, u"dark"_s,
+              u"side"_s, u"of"_s, u"the"_s, u"moon"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  // Two groups of that title: Pink Floyd's, and the tribute's 25 editions.
+  EXPECT_EQ(Lines(r.out).last(), "Albums showed 2 of 2");
+  const QStringList tree = SavedTree(Out());
+  EXPECT_EQ(tree.filter(u"  The Dark Side of the Moon|1993|"_s).size(), 1)
+      << tree.join(u'\n').toStdString();
+  EXPECT_TRUE(tree.contains(u"Lunar Tribute"_s));
+  EXPECT_LE(Requested().size(), 3) << Requested().join(u' ').toStdString();
+}
+
+TEST_F(MusicBrainzCliTest, SameNamesAccentsAndMarksAsTheServiceMatches) {
+  ASSERT_TRUE(StartServer());
+  CliResult r = Search({u"--rate"_s, u"50"_s, u"fred"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  QStringList tree = SavedTree(Out());
+  EXPECT_TRUE(tree.contains(u"Fred (Welsh singer)"_s))
+      << tree.join(u'\n').toStdString();
+  EXPECT_TRUE(tree.contains(u"Fred (Dutch band)"_s));
+  r = Search({u"--rate"_s, u"50"_s, u"bjork"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(SavedTree(Out()).value(0), u"Björk"_s);
+  r = Search(
+      {u"--rate"_s, u"50"_s, u"--title"_s, u"fifteen"_s, u"fifty-three"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(SavedTree(Out()).value(1).section(u'|', 0, 0),
+            u"  Fifteen Fifty‐Three"_s);
 }
 
 TEST_F(MusicBrainzCliTest, TitleModeWithTheFilter) {

@@ -197,6 +197,57 @@ INSTANTIATE_TEST_SUITE_P(
             QString(),
             QString(),
             {u"1 x y|"_s}},
+        ReleaseCase{"ReissueShowsTheGroupsFirstYear",
+                    R"({"title":"Power, Corruption & Lies","status":"Official",
+          "date":"2006-03-06","country":"GB",
+          "release-group":{"id":"0a5cc0a6-d2f6-3a4a-8a0f-8a1f9c0b6a51",
+            "primary-type":"Album","secondary-types":[],
+            "first-release-date":"1983-05-02"},
+          "media":[{"position":1,"format":"CD","track-count":1,"tracks":[
+            {"position":1,"number":"1","title":"Age of Consent","length":315000,
+             "recording":{"id":"0b7c7e7a-3b1e-4c31-9c8f-1d1f9e1b2a01",
+               "title":"Age of Consent","length":315000,"video":false}}]}]})",
+                    true,
+                    u"Power, Corruption & Lies"_s,
+                    u"1983"_s,
+                    u"5:15"_s,
+                    QString(),
+                    {u"1 Age of Consent|5:15"_s}},
+        ReleaseCase{"VideoTracksLeftOutNumberingAcrossDiscs",
+                    R"j({"title":"Wish You Were Here","date":"2011-09-26",
+          "release-group":{"primary-type":"Album","first-release-date":"1975-09-12"},
+          "media":[
+           {"position":1,"format":"CD","track-count":2,"tracks":[
+            {"position":1,"number":"1","title":"Shine On You Crazy Diamond (Parts I-V)",
+             "length":811000,"recording":{"title":"Shine On","video":false}},
+            {"position":2,"number":"2","title":"Welcome to the Machine",
+             "length":451000,"recording":{"title":"Welcome","video":null}}]},
+           {"position":2,"format":"DVD-Video","track-count":1,"tracks":[
+            {"position":1,"number":"1","title":"Shine On (Live at Wembley)",
+             "length":1200000,"recording":{"title":"Shine On","video":true}}]},
+           {"position":3,"format":"CD","track-count":1,"tracks":[
+            {"position":1,"number":"1","title":"Have a Cigar (Alternative Version)",
+             "length":327000,"recording":{"title":"Have a Cigar"}}]}]})j",
+                    true,
+                    u"Wish You Were Here"_s,
+                    u"1975"_s,
+                    u"26:29"_s,
+                    QString(),
+                    {u"1 Shine On You Crazy Diamond (Parts I-V)|13:31"_s,
+                     u"2 Welcome to the Machine|7:31"_s,
+                     u"3 Have a Cigar (Alternative Version)|5:27"_s}},
+        ReleaseCase{"DataTracksAreNotAudioTracks",
+                    R"({"title":"OK Computer","date":"1997-05-21",
+          "media":[{"position":1,"format":"Enhanced CD","track-count":1,
+            "tracks":[{"position":1,"number":"1","title":"Airbag","length":284000}],
+            "data-tracks":[{"position":2,"number":"2","title":"[data track]",
+              "length":10000,"recording":{"title":"[data track]"}}]}]})",
+                    true,
+                    u"OK Computer"_s,
+                    u"1997"_s,
+                    u"4:44"_s,
+                    QString(),
+                    {u"1 Airbag|4:44"_s}},
         ReleaseCase{"NoTracksIsNoAlbum",
                     R"({"title":"A","media":[]})",
                     false,
@@ -336,6 +387,28 @@ TEST(ReadArtistSearchTest, HitsWithIdAndName) {
   EXPECT_EQ((*hits)[2].score, 0);
 }
 
+TEST(ReadArtistSearchTest, SortNameDisambiguationAndAliases) {
+  const auto hits = ReadArtistSearch(R"({"count":2,"offset":0,"artists":[
+      {"id":"87c5dedd-371d-4a53-9f7f-80522fb7f3cb","type":"Person",
+       "score":100,"name":"Björk","sort-name":"Björk",
+       "country":"IS","disambiguation":"",
+       "aliases":[{"sort-name":"Gudmundsdottir, Bjork","name":"Bjork Gudmundsdottir",
+                   "locale":null,"type":"Legal name","primary":null},
+                  {"sort-name":"Bjork","name":"Bjork","type":null},
+                  {"name":"Bjork"}, 7]},
+      {"id":"f8e2a5d1-3c3b-4e79-b2b1-4a1f0a7a9c11","score":62,"name":"Fred",
+       "sort-name":"Fred","disambiguation":"US barbershop quartet"}]})");
+  ASSERT_TRUE(hits);
+  ASSERT_EQ(hits->size(), 2u);
+  EXPECT_EQ((*hits)[0].sort_name, u"Björk"_s);
+  EXPECT_EQ((*hits)[0].disambiguation, QString());
+  EXPECT_EQ((*hits)[0].aliases,
+            (QStringList{u"Bjork Gudmundsdottir"_s, u"Gudmundsdottir, Bjork"_s,
+                         u"Bjork"_s}));
+  EXPECT_EQ((*hits)[1].disambiguation, u"US barbershop quartet"_s);
+  EXPECT_TRUE((*hits)[1].aliases.isEmpty());
+}
+
 TEST(ReadArtistSearchTest, NotTheExpectedObject) {
   EXPECT_FALSE(ReadArtistSearch(R"({"count":0})"));
   EXPECT_FALSE(ReadArtistSearch(R"({"artists":{}})"));
@@ -387,6 +460,41 @@ TEST(ReadArtistReleasesTest, NotTheExpectedObject) {
   EXPECT_FALSE(ReadArtistReleases(R"({"release-count":3})"));
   EXPECT_FALSE(ReadArtistReleases(R"({"releases":"none"})"));
   EXPECT_FALSE(ReadArtistReleases("<html></html>"));
+}
+
+TEST(ReadReleaseSearchTest, GroupStatusDateAndMediaOfHits) {
+  const auto hits = ReadReleaseSearch(R"({"count":2,"offset":0,"releases":[
+      {"id":"b84ee12a-09ef-421b-82de-0441a926375b","score":100,
+       "title":"The Dark Side of the Moon","status":"Official",
+       "date":"1984","country":"GB",
+       "release-group":{"id":"f5093c06-23e3-404f-aeaa-40f72885ee3a",
+         "type-id":"f529b476-6e62-324f-b0aa-1f3e33d313fc",
+         "primary-type":"Album","secondary-types":[]},
+       "track-count":10,
+       "media":[{"format":"CD","disc-count":1,"track-count":10}]},
+      {"id":"3f3c1f0a-5f6c-4e1c-8f3e-6c1b5a2d9e10","score":90,
+       "title":"The Dark Side of the Moon","date":"1973-03-01",
+       "release-group":{"id":"f5093c06-23e3-404f-aeaa-40f72885ee3a",
+         "primary-type":"Album","first-release-date":"1973-03-01"},
+       "media":[{"format":"12\" Vinyl","track-count":5},
+                {"format":"12\" Vinyl","track-count":5}]}]})");
+  ASSERT_TRUE(hits);
+  ASSERT_EQ(hits->size(), 2u);
+  const MusicBrainzRelease& cd = (*hits)[0];
+  EXPECT_EQ(cd.status, u"Official"_s);
+  EXPECT_EQ(cd.date, u"1984"_s);
+  EXPECT_EQ(cd.group_id, u"f5093c06-23e3-404f-aeaa-40f72885ee3a"_s);
+  EXPECT_EQ(cd.group_type, u"Album"_s);
+  ASSERT_EQ(cd.media.size(), 1u);
+  EXPECT_EQ(cd.media[0].format, u"CD"_s);
+  EXPECT_EQ(cd.media[0].track_count, 10);
+  EXPECT_EQ(cd.media[0].listed, -1);
+  EXPECT_TRUE(cd.tracks.empty());
+  const MusicBrainzRelease& vinyl = (*hits)[1];
+  EXPECT_EQ(vinyl.status, QString());
+  EXPECT_EQ(vinyl.year, u"1973"_s);
+  ASSERT_EQ(vinyl.media.size(), 2u);
+  EXPECT_EQ(vinyl.media[1].format, u"12\" Vinyl"_s);
 }
 
 TEST(ReadReleaseSearchTest, HeadsOfHits) {

@@ -43,13 +43,47 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"Empty", QString(), QString()}),
     testing::CaseName());
 
-TEST(PhraseQueryTest, WordsAsOnePhraseInTheField) {
-  EXPECT_EQ(PhraseQuery(u"artist"_s, u"guns n' roses"_s),
-            u"artist:\"guns n' roses\""_s);
-  // A quote typed by the user cannot end the phrase early.
-  EXPECT_EQ(PhraseQuery(u"release"_s, u" a\" OR b "_s),
-            uR"(release:"a\" OR b")"_s);
+// Was a phrase query, which needs the words adjacent and in order.
+struct WordsCase {
+  std::string name;
+  QStringList fields;
+  QString words;
+  QString query;
+};
+
+class WordsQueryTest : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(WordsQueryTest, EveryWordInAnyOrderInOneField) {
+  EXPECT_EQ(WordsQuery(GetParam().fields, GetParam().words), GetParam().query);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WordsQueryTest,
+    ::testing::Values(
+        WordsCase{"TitleWordsNotAPhrase",
+                  {u"release"_s},
+                  u"dark side moon"_s,
+                  u"release:(dark AND side AND moon)"_s},
+        WordsCase{"ArtistNameAliasAndSortName",
+                  {u"artist"_s, u"alias"_s, u"sortname"_s},
+                  u"guns n' roses"_s,
+                  u"artist:(guns AND n' AND roses) OR alias:(guns AND n' AND "
+                  u"roses) OR sortname:(guns AND n' AND roses)"_s},
+        WordsCase{"SpecialCharactersEscaped",
+                  {u"artist"_s},
+                  u"AC/DC && (live) -x"_s,
+                  uR"(artist:(AC\/DC AND \&\& AND \(live\) AND \-x))"_s},
+        // A quote typed by the user cannot open a phrase, nor a word
+        // become an operator.
+        WordsCase{"QuotesAndOperatorsAreWords",
+                  {u"release"_s},
+                  u" a\" OR b NOT "_s,
+                  uR"(release:(a\" AND or AND b AND not))"_s},
+        WordsCase{"BlanksBetweenWords",
+                  {u"release"_s},
+                  u"  abbey   road "_s,
+                  u"release:(abbey AND road)"_s}),
+    testing::CaseName());
 
 struct BaseCase {
   std::string name;
@@ -104,7 +138,8 @@ TEST(MusicBrainzUrlTest, ArtistSearch) {
   EXPECT_TRUE(url.startsWith("https://musicbrainz.org/ws/2/artist?query="));
   const QUrlQuery query = QueryOf(url);
   EXPECT_EQ(query.queryItemValue(u"query"_s, QUrl::FullyDecoded),
-            uR"(artist:"AC\/DC \& co")"_s);
+            uR"(artist:(AC\/DC AND \& AND co) OR alias:(AC\/DC AND \& AND co))"
+            uR"( OR sortname:(AC\/DC AND \& AND co))"_s);
   EXPECT_EQ(query.queryItemValue(u"limit"_s), u"25"_s);
   EXPECT_EQ(query.queryItemValue(u"fmt"_s), u"json"_s);
   // Nothing typed can add a key of its own.
@@ -117,13 +152,14 @@ TEST(MusicBrainzUrlTest, ReleaseSearchAndLookup) {
       ReleaseSearchUrl("http://127.0.0.1:9", u"dark side"_s, 100);
   EXPECT_TRUE(search.startsWith("http://127.0.0.1:9/ws/2/release?query="));
   EXPECT_EQ(QueryOf(search).queryItemValue(u"query"_s, QUrl::FullyDecoded),
-            u"release:\"dark side\""_s);
+            u"release:(dark AND side)"_s);
   EXPECT_EQ(QueryOf(search).queryItemValue(u"fmt"_s), u"json"_s);
   EXPECT_EQ(ReleaseLookupUrl("https://musicbrainz.org",
                              u"b84ee12a-09ef-421b-82de-0441a926375b"_s),
             "https://musicbrainz.org/ws/2/release/"
             "b84ee12a-09ef-421b-82de-0441a926375b"
-            "?inc=recordings+artist-credits+release-groups+genres&fmt=json");
+            "?inc=recordings+artist-credits+release-groups+media+genres"
+            "&fmt=json");
   EXPECT_TRUE(ReleaseLookupUrl("https://musicbrainz.org", u"../x"_s).isEmpty());
 }
 
@@ -132,7 +168,8 @@ TEST(MusicBrainzUrlTest, ArtistReleasesPageByOffset) {
   EXPECT_EQ(ArtistReleasesUrl("https://musicbrainz.org", id, 200),
             "https://musicbrainz.org/ws/2/release?artist="
             "83d91898-7763-47d7-b03b-b92132375c47"
-            "&inc=recordings+release-groups+genres&status=official&type=album"
+            "&inc=recordings+release-groups+media+artist-credits+genres"
+            "&status=official&type=album"
             "&limit=100&offset=200&fmt=json");
   EXPECT_TRUE(
       ArtistReleasesUrl("https://musicbrainz.org", u"x&y=1"_s, 0).isEmpty());

@@ -19,6 +19,7 @@
 #include "catalogue/catalogue_tree.h"
 #include "search/musicbrainz_query.h"
 #include "support/case_name.h"
+#include "support/catalogue_trees.h"
 #include "support/fake_search_window.h"
 #include "support/qt_printers.h"
 
@@ -78,6 +79,7 @@ class FakeService : public JsonFetcher {
     QString name;
     int score;
     std::vector<QJsonObject> releases;
+    QJsonObject extra = {};  // sort-name, disambiguation, aliases
   };
 
   HttpReply FetchJson(const QByteArray& url) override {
@@ -94,9 +96,11 @@ class FakeService : public JsonFetcher {
     if (path == u"/ws/2/artist"_s) {
       QJsonArray hits;
       for (size_t i = 0; i < artists.size(); ++i) {
-        hits.append(QJsonObject{{u"id"_s, Id(int(i) + 1)},
-                                {u"name"_s, artists[i].name},
-                                {u"score"_s, artists[i].score}});
+        QJsonObject hit = artists[i].extra;
+        hit[u"id"_s] = Id(int(i) + 1);
+        hit[u"name"_s] = artists[i].name;
+        hit[u"score"_s] = artists[i].score;
+        hits.append(hit);
       }
       return Ok(Json({{u"count"_s, hits.size()}, {u"artists"_s, hits}}));
     }
@@ -324,7 +328,9 @@ TEST_F(MusicBrainzSearchTest, HalfAlbumsAreNeverAdded) {
        {Release(u"Good"_s, {1000}), broken, Release(u"Also good"_s, {3000})}}};
   ASSERT_EQ(Run(), SearchEnd::kAlbumsRead);
   EXPECT_EQ(TreeText(window.tree), QStringList{u"Pink: Good, Also good"_s});
-  EXPECT_EQ(window.status, u"Albums showed 2 of 3"_s);
+  // The count is of albums: once its page is read, the broken entry is none
+  // (it was "of 3" while every release counted as an album).
+  EXPECT_EQ(window.status, u"Albums showed 2 of 2"_s);
 }
 
 TEST_F(MusicBrainzSearchTest, FilterRemovesEditionsWithEqualTimes) {
@@ -647,6 +653,275 @@ TEST_F(MusicBrainzSearchTest, TitleModeLeavesOutALookUpThatDoesNotRead) {
   EXPECT_EQ(window.status,
             u"Albums showed 1 of 2 (incomplete: an answer of MusicBrainz "
             u"could not be read)"_s);
+}
+
+// An edition as the service browses or looks it up: its group, status,
+// date and media with tracks ("title=ms" each; a "video:" title is a video
+// recording).
+QJsonObject Edition(int id, const QString& title, int group,
+                    const QString& first_release, const QString& status,
+                    const QString& date,
+                    const std::vector<std::pair<QString, QStringList>>& media) {
+  QJsonArray media_list;
+  int position = 0;
+  for (const auto& [format, tracks] : media) {
+    QJsonArray track_list;
+    int k = 0;
+    for (const QString& track : tracks) {
+      const bool video = track.startsWith(u"video:"_s);
+      const QString name = track.section(u'=', 0, 0).remove(u"video:"_s);
+      const int ms = track.section(u'=', 1).toInt();
+      ++k;
+      track_list.append(QJsonObject{
+          {u"position"_s, k},
+          {u"number"_s, QString::number(k)},
+          {u"title"_s, name},
+          {u"length"_s, ms},
+          {u"recording"_s, QJsonObject{{u"id"_s, Id(900000 + id * 100 + k)},
+                                       {u"title"_s, name},
+                                       {u"length"_s, ms},
+                                       {u"video"_s, video}}}});
+    }
+    media_list.append(QJsonObject{{u"position"_s, ++position},
+                                  {u"format"_s, format},
+                                  {u"track-count"_s, track_list.size()},
+                                  {u"tracks"_s, track_list}});
+  }
+  QJsonObject release{{u"id"_s, Id(id)},
+                      {u"title"_s, title},
+                      {u"release-group"_s,
+                       QJsonObject{{u"id"_s, Id(500000 + group)},
+                                   {u"title"_s, title},
+                                   {u"primary-type"_s, u"Album"_s},
+                                   {u"secondary-types"_s, QJsonArray{}},
+                                   {u"first-release-date"_s, first_release}}},
+                      {u"date"_s, date},
+                      {u"country"_s, u"GB"_s},
+                      {u"media"_s, media_list}};
+  if (!status.isEmpty()) release[u"status"_s] = status;
+  return release;
+}
+
+const QStringList kDarkSideTracks{u"Speak to Me=90000"_s, u"Breathe=163000"_s,
+                                  u"Time=421000"_s, u"Money=382000"_s};
+
+// The 25 editions of one album: vinyl, cassettes, CDs and reissues.
+std::vector<QJsonObject> DarkSideEditions() {
+  std::vector<QJsonObject> out;
+  const QStringList formats{u"12\" Vinyl"_s, u"Cassette"_s, u"CD"_s, u"SACD"_s,
+                            u"Digital Media"_s};
+  for (int n = 0; n < 25; ++n) {
+    // The earliest CD is the seventh edition, of 1979.
+    const int year = n == 6 ? 1979 : 1973 + (n * 7) % 50;
+    const QString format = n == 6        ? u"CD"_s
+                           : year < 1983 ? formats[n % 2]
+                                         : formats[2 + n % 3];
+    out.push_back(Edition(
+        100 + n, u"The Dark Side of the Moon"_s, 1, u"1973-03-01"_s,
+        n == 4 ? u"Bootleg"_s : u"Official"_s,
+        QString::number(year) + u"-03-24"_s, {{format, kDarkSideTracks}}));
+  }
+  return out;
+}
+
+struct ServiceCase {
+  std::string name;
+  SearchMode mode;
+  QString words;
+  std::vector<FakeService::Artist> artists;
+  QStringList tree;  // TreeLines
+  int most_requests;
+};
+
+void PrintTo(const ServiceCase& c, std::ostream* os) { *os << c.name; }
+
+class MusicBrainzServiceCaseTest
+    : public MusicBrainzSearchTest,
+      public ::testing::WithParamInterface<ServiceCase> {};
+
+TEST_P(MusicBrainzServiceCaseTest, AlbumsAsTheServiceKnowsThem) {
+  const ServiceCase& c = GetParam();
+  window.mode = c.mode;
+  window.search_text = c.words;
+  service.artists = c.artists;
+  settings.MaxAlbumCheck = true;
+  settings.MaxAlbum = 20;
+  ASSERT_EQ(Run(), SearchEnd::kAlbumsRead) << window.status.toStdString();
+  EXPECT_EQ(testing::TreeLines(window.tree), c.tree);
+  EXPECT_LE(service.urls.size(), c.most_requests);
+}
+
+QJsonObject Disambiguated(const QString& text) {
+  return {{u"sort-name"_s, u"Fred"_s}, {u"disambiguation"_s, text}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, MusicBrainzServiceCaseTest,
+    ::testing::Values(
+        // Was 20 identical albums in 21 requests.
+        ServiceCase{
+            "TitleEditionsAreOneAlbum",
+            SearchMode::kTitle,
+            u"the dark side of the moon"_s,
+            {{u"Pink Floyd"_s, 100, DarkSideEditions()}},
+            {u"Pink Floyd"_s, u"  The Dark Side of the Moon|1973|17:36|"_s,
+             u"    Speak to Me|1|1:30|"_s, u"    Breathe|2|2:43|"_s,
+             u"    Time|3|7:01|"_s, u"    Money|4|6:22|"_s},
+            3},
+        // Was a phrase: the words had to stand side by side.
+        ServiceCase{
+            "TitleWordsInAnyOrder",
+            SearchMode::kTitle,
+            u"moon dark side"_s,
+            {{u"Pink Floyd"_s, 100, DarkSideEditions()}},
+            {u"Pink Floyd"_s, u"  The Dark Side of the Moon|1973|17:36|"_s,
+             u"    Speak to Me|1|1:30|"_s, u"    Breathe|2|2:43|"_s,
+             u"    Time|3|7:01|"_s, u"    Money|4|6:22|"_s},
+            3},
+        // Was one album per edition, the reissue showing 2006.
+        ServiceCase{
+            "ArtistEditionsOneAlbumWithTheGroupsYear",
+            SearchMode::kArtist,
+            u"new order"_s,
+            {{u"New Order"_s,
+              100,
+              {Edition(1, u"Power, Corruption & Lies"_s, 1, u"1983-05-02"_s,
+                       u"Official"_s, u"1983-05-02"_s,
+                       {{u"12\" Vinyl"_s, {u"Age of Consent=315000"_s}}}),
+               Edition(2, u"Technique"_s, 2, u"1989-01-30"_s, u"Official"_s,
+                       u"1989-01-30"_s, {{u"CD"_s, {u"Fine Time=284000"_s}}}),
+               Edition(3, u"Power, Corruption & Lies"_s, 1, u"1983-05-02"_s,
+                       u"Official"_s, u"2006-03-06"_s,
+                       {{u"CD"_s, {u"Age of Consent=316000"_s}}}),
+               Edition(4, u"Power, Corruption & Lies"_s, 1, u"1983-05-02"_s,
+                       u"Official"_s, u"2008-09-29"_s,
+                       {{u"CD"_s, {u"Age of Consent=315000"_s}},
+                        {u"CD"_s, {u"Blue Monday=448000"_s}}})}}},
+            {u"New Order"_s, u"  Power, Corruption & Lies|1983|5:16|"_s,
+             u"    Age of Consent|1|5:16|"_s, u"  Technique|1989|4:44|"_s,
+             u"    Fine Time|1|4:44|"_s},
+            3},
+        // Were one "Fred" node holding both artists' albums.
+        ServiceCase{
+            "SameNameArtistsStayApart",
+            SearchMode::kArtist,
+            u"fred"_s,
+            {{u"Fred"_s,
+              100,
+              {Edition(1, u"Harmony Road"_s, 1, u"1994"_s, u"Official"_s,
+                       u"1994"_s, {{u"CD"_s, {u"Sweet Adeline=150000"_s}}})},
+              Disambiguated(u"US barbershop quartet"_s)},
+             {u"Fred"_s,
+              100,
+              {Edition(2, u"Can't Stop Now"_s, 2, u"2009-05-01"_s,
+                       u"Official"_s, u"2009-05-01"_s,
+                       {{u"CD"_s, {u"Lonesome=201000"_s}}})},
+              Disambiguated(u"Irish indie band"_s)}},
+            {u"Fred (US barbershop quartet)"_s, u"  Harmony Road|1994|2:30|"_s,
+             u"    Sweet Adeline|1|2:30|"_s, u"Fred (Irish indie band)"_s,
+             u"  Can't Stop Now|2009|3:21|"_s, u"    Lonesome|1|3:21|"_s},
+            3},
+        // Was "Not found": the accent.
+        ServiceCase{
+            "AccentsAsTheServiceIgnoresThem",
+            SearchMode::kArtist,
+            u"bjork"_s,
+            {{u"Björk"_s,
+              100,
+              {Edition(1, u"Homogenic"_s, 1, u"1997-09-22"_s, u"Official"_s,
+                       u"1997-09-22"_s, {{u"CD"_s, {u"Jóga=305000"_s}}})},
+              {{u"sort-name"_s, u"Björk"_s}}}},
+            {u"Björk"_s, u"  Homogenic|1997|5:05|"_s, u"    Jóga|1|5:05|"_s},
+            2},
+        // Were "Not found": the service's typographic marks.
+        ServiceCase{
+            "TypographicApostropheInTitle",
+            SearchMode::kTitle,
+            u"mumford's"_s,
+            {{u"The Kentucky Headhunters"_s,
+              100,
+              {Edition(1, u"Mumford’s"_s, 1, u"2015"_s, u"Official"_s,
+                       u"2015"_s, {{u"CD"_s, {u"Mumford’s=200000"_s}}})}}},
+            {u"The Kentucky Headhunters"_s, u"  Mumford’s|2015|3:20|"_s,
+             u"    Mumford’s|1|3:20|"_s},
+            2},
+        ServiceCase{"TypographicHyphenInArtist",
+                    SearchMode::kArtist,
+                    u"fifteen fifty-three"_s,
+                    {{u"Fifteen Fifty‐Three"_s,
+                      100,
+                      {Edition(1, u"Grey"_s, 1, u"2012"_s, u"Official"_s,
+                               u"2012"_s, {{u"CD"_s, {u"Blue=180000"_s}}})}}},
+                    {u"Fifteen Fifty‐Three"_s, u"  Grey|2012|3:00|"_s,
+                     u"    Blue|1|3:00|"_s},
+                    2},
+        // Was "Not found": only the name was tested.
+        ServiceCase{
+            "AliasFindsTheArtist",
+            SearchMode::kArtist,
+            u"formerly known"_s,
+            {{u"Prince"_s,
+              100,
+              {Edition(1, u"Emancipation"_s, 1, u"1996-11-19"_s, u"Official"_s,
+                       u"1996-11-19"_s,
+                       {{u"CD"_s, {u"Jam of the Year=359000"_s}}})},
+              {{u"sort-name"_s, u"Prince"_s},
+               {u"aliases"_s,
+                QJsonArray{QJsonObject{
+                    {u"name"_s, u"The Artist Formerly Known as Prince"_s},
+                    {u"sort-name"_s,
+                     u"Artist Formerly Known as Prince, The"_s}}}}}}},
+            {u"Prince"_s, u"  Emancipation|1996|5:59|"_s,
+             u"    Jam of the Year|1|5:59|"_s},
+            2},
+        // Was the concert film's tracks among the album's.
+        ServiceCase{
+            "VideoTracksAreNoAudioTracks",
+            SearchMode::kArtist,
+            u"pink floyd"_s,
+            {{u"Pink Floyd"_s,
+              100,
+              {Edition(1, u"Wish You Were Here"_s, 1, u"1975-09-12"_s,
+                       u"Official"_s, u"2011-09-26"_s,
+                       {{u"CD"_s, {u"Shine On You Crazy Diamond=811000"_s}},
+                        {u"DVD-Video"_s,
+                         {u"video:Shine On (Wembley)=1200000"_s}},
+                        {u"CD"_s, {u"Have a Cigar=327000"_s}}})}}},
+            {u"Pink Floyd"_s, u"  Wish You Were Here|1975|18:58|"_s,
+             u"    Shine On You Crazy Diamond|1|13:31|"_s,
+             u"    Have a Cigar|2|5:27|"_s},
+            2}),
+    testing::CaseName());
+
+// An artist's early albums with many editions each, more than a page:
+// the album limit counts albums, not editions.
+TEST_F(MusicBrainzSearchTest, EditionsDoNotFillTheAlbumLimit) {
+  std::vector<QJsonObject> releases;
+  for (int album = 0; album < 30; ++album) {
+    for (int edition = 0; edition < 6; ++edition) {
+      releases.push_back(
+          Edition(album * 10 + edition, u"Album %1"_s.arg(album), album,
+                  QString::number(1970 + album), u"Official"_s,
+                  QString::number(1970 + album + edition * 5),
+                  {{edition == 2 ? u"CD"_s : u"12\" Vinyl"_s,
+                    {(edition == 2 ? u"Side (CD)=%1"_s : u"Side=%1"_s)
+                         .arg(100000 + edition)}}}));
+    }
+  }
+  service.artists = {{u"Pink"_s, 100, releases}};
+  settings.MaxAlbumCheck = true;
+  settings.MaxAlbum = 20;
+  ASSERT_EQ(Run(), SearchEnd::kAlbumsRead);
+  EXPECT_EQ(window.tree.CountAlbums(), 20);
+  const QStringList lines = testing::TreeLines(window.tree);
+  EXPECT_TRUE(lines.contains(u"  Album 0|1970|1:40|"_s));
+  EXPECT_TRUE(lines.contains(u"  Album 19|1989|1:40|"_s));
+  // The CD edition of each album is the one shown.
+  EXPECT_EQ(lines.count(u"    Side (CD)|1|1:40|"_s), 20);
+  EXPECT_FALSE(lines.contains(u"  Album 20|1990|1:40|"_s));
+  // 1 search and 2 pages of 100 editions: at most the albums shown + 3.
+  EXPECT_EQ(service.BrowseOffsets(), (QList<int>{0, 100}));
+  EXPECT_LE(service.urls.size(), 20 + 3);
 }
 
 }  // namespace

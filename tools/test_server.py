@@ -70,6 +70,7 @@ import html
 import json
 import math
 import os
+import re
 import select
 import socket
 import struct
@@ -354,7 +355,57 @@ def holds_phrase(hay, words):
     return any(hay[k:k + size] == words for k in range(len(hay) - size + 1))
 
 
+def lucene_groups(query):
+    """The query's alternatives when it ORs field groups, as in
+    artist:(w1 AND w2) OR alias:(w1 AND w2): each alternative with its
+    field put on every word inside the brackets. A query without brackets is
+    its own one alternative."""
+    tokens, token, depth, i = [], [], 0, 0
+    while i < len(query):
+        c = query[i]
+        if c == "\\" and i + 1 < len(query):
+            token.append(query[i:i + 2])
+            i += 2
+            continue
+        if c == "(":
+            depth += 1
+        elif c == ")":
+            depth = max(0, depth - 1)
+        if c.isspace() and depth == 0:
+            if token:
+                tokens.append("".join(token))
+                token = []
+        else:
+            token.append(c)
+        i += 1
+    if token:
+        tokens.append("".join(token))
+    if not any(re.match(r"^[\w-]+:\(", t) for t in tokens):
+        return [query]
+    alternatives, current = [], []
+    for t in tokens + ["OR"]:
+        if t == "OR":
+            if current:
+                alternatives.append(" ".join(current))
+            current = []
+            continue
+        group = re.match(r"^([\w-]+):\((.*)\)$", t, re.S)
+        if group:
+            words = group.group(2).split()
+            current.extend(w if w in ("AND", "OR", "NOT") else
+                           "%s:%s" % (group.group(1), w) for w in words)
+        else:
+            current.append(t)
+    return alternatives
+
+
 def lucene_score(query, fields, default_field):
+    """The best score of the query's alternatives (lucene_groups)."""
+    return max(lucene_flat_score(alternative, fields, default_field)
+               for alternative in lucene_groups(query))
+
+
+def lucene_flat_score(query, fields, default_field):
     """0 when the document (field name -> list of texts) does not match;
     else 1 to 100, 100 for a field that is the query's words exactly.
     Without an operator clauses are optional (Lucene's OR), but a document

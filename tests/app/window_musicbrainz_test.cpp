@@ -95,8 +95,9 @@ TEST_F(WindowMusicBrainzTest, AlbumModeSearchesReleaseTitles) {
   EXPECT_TRUE(TreeLines(Window().Tree()).isEmpty());
   ASSERT_FALSE(Requested().isEmpty());
   EXPECT_EQ(Requested().first(), u"/ws/2/release"_s);
+  // The words as words, not as a phrase.
   EXPECT_TRUE(server_->Requests().first().target.contains(
-      "query=release%3A%22pink%20floyd%22"))
+      "query=release%3A%28pink%20AND%20floyd%29"))
       << server_->Requests().first().target.constData();
 
   // A title that is found: every edition under its credited artist, each
