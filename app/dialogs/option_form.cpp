@@ -124,13 +124,13 @@ OptionForm::OptionForm(Settings& settings,
   // One row below the group holds the source and, beside it, the contact
   // the source asks for: the form keeps its size. Their hints name them.
   source_ = Named(new QComboBox(area), "Source");
-  Place(source_, 11, 236, 100, kDefaultControlHeight);
+  Place(source_, 11, 236, 112, kDefaultControlHeight);
   source_->setEditable(false);
   source_->setToolTip(QStringLiteral("Where searches go"));
   // Item index == the value of Settings::Source.
   source_->addItem(QStringLiteral("freedb web search"));  // kCdDatabase
   source_->addItem(QStringLiteral("MusicBrainz"));        // kMusicBrainz
-  contact_ = AddEdit("Contact", area, 115, 236, 104, kDefaultControlHeight);
+  contact_ = AddEdit("Contact", area, 127, 236, 92, kDefaultControlHeight);
   contact_->setPlaceholderText(QStringLiteral("Your e-mail"));
   contact_->setToolTip(
       QStringLiteral("Your e-mail address, sent with each MusicBrainz "

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <vector>
 
@@ -183,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {6, 86, 186, 14},
                   true},
         PlaceCase{"Exceptions", "Exceptions", {6, 103, 194, 49}},
-        PlaceCase{"Source", "Source", {11, 236, 100, 22}},
-        PlaceCase{"Contact", "Contact", {115, 236, 104, 22}}),
+        PlaceCase{"Source", "Source", {11, 236, 112, 22}},
+        PlaceCase{"Contact", "Contact", {127, 236, 92, 22}}),
     testing::CaseName());
 
 // The dialog's face is Tahoma, which most systems lack; whatever face stands
@@ -206,6 +208,25 @@ TEST_F(OptionFormTest, CaptionsFitTheirControls) {
   // Filtration, No more, Default Connection Setting, Bold, Ok, Cancel and
   // the six labels.
   EXPECT_EQ(measured, 12);
+}
+
+// The closed list shows its current item in the field beside the arrow;
+// every source's name must fit there.
+TEST_F(OptionFormTest, EverySourceNameFitsTheClosedList) {
+  Open(Settings());
+  auto* source = Get<QComboBox>("Source");
+  QStyleOptionComboBox option;
+  option.initFrom(source);
+  option.editable = false;
+  option.frame = true;
+  const QRect field = source->style()->subControlRect(
+      QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, source);
+  ASSERT_GT(source->count(), 1);
+  for (int i = 0; i < source->count(); ++i) {
+    EXPECT_LE(source->fontMetrics().horizontalAdvance(source->itemText(i)),
+              field.width())
+        << source->itemText(i).toStdString();
+  }
 }
 
 TEST_F(OptionFormTest, PanelsHaveTheirColoursAndTheGroupHoldsTheProxyRows) {
