@@ -161,6 +161,11 @@ MusicBrainzRelease ReleaseHead(const QJsonObject& o) {
   release.id = Text(o, "id");
   release.title = Text(o, "title").trimmed();
   release.artist = CreditedArtist(Field(o, "artist-credit"));
+  const QJsonObject first =
+      Field(Field(o, "artist-credit").toArray().at(0).toObject(), "artist")
+          .toObject();
+  release.artist_id = Text(first, "id").trimmed();
+  release.artist_disambiguation = Text(first, "disambiguation").trimmed();
   release.score = Integer(o, "score");
   release.status = Text(o, "status").trimmed();
   release.date = Text(o, "date").trimmed();
@@ -178,7 +183,7 @@ std::optional<MusicBrainzRelease> WholeRelease(const QJsonObject& o) {
   const QJsonObject group = Field(o, "release-group").toObject();
   release.genre = TopGenre(Field(o, "genres"));
   if (release.genre.isEmpty()) release.genre = TopGenre(Field(group, "genres"));
-  if (!ReadTracks(o, release) || release.tracks.empty()) return std::nullopt;
+  if (!ReadTracks(o, release)) return std::nullopt;
   return release;
 }
 

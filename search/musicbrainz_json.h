@@ -20,7 +20,7 @@ namespace albumhound {
 // character (NUL and line breaks among them) turned into a blank. At most
 // kMusicBrainzPageSize hits or releases of one answer are taken.
 
-// Releases with more tracks than this, or none, are left out whole.
+// Releases with more tracks than this are left out whole.
 inline constexpr int kMaxReleaseTracks = 999;
 // Longer track lengths are taken as unknown: no album track lasts 100 hours.
 inline constexpr double kLongestTrackMs = 100.0 * 3600 * 1000;
@@ -51,7 +51,11 @@ struct MusicBrainzMedium {
 struct MusicBrainzRelease {
   QString id;
   QString title;
-  QString artist;      // the credited artists with their join phrases
+  QString artist;  // the credited artists with their join phrases
+  // The first credited artist's id and disambiguation: the credit's name
+  // may be shared by other artists.
+  QString artist_id;
+  QString artist_disambiguation;
   QString year;        // its group's first year, else its own; or empty
   QString total_time;  // the sum of the known track times, "73:05"; or empty
   QString genre;
@@ -70,7 +74,7 @@ std::optional<std::vector<MusicBrainzArtist>> ReadArtistSearch(
     const QByteArray& body);
 
 // {"release-count":N, "release-offset":k, "releases":[…]}: the releases
-// that are whole albums (see ReadRelease), and what the page says of the
+// that read (see ReadRelease), and what the page says of the
 // total and of where it starts. `returned` counts every entry the page
 // held, usable or not, so that paging moves on past a broken entry. A
 // missing or too small count is taken as offset + returned.
@@ -90,8 +94,9 @@ std::optional<std::vector<MusicBrainzRelease>> ReadReleaseSearch(
     const QByteArray& body);
 
 // One release object (a lookup answer). nullopt also when the release is
-// not a whole album: media or tracks that are not lists of objects, no
-// track at all, or more than kMaxReleaseTracks.
+// not a whole album: media or tracks that are not lists of objects, or
+// more than kMaxReleaseTracks. A release that lists no track reads, without
+// tracks: its group may have no better edition.
 std::optional<MusicBrainzRelease> ReadRelease(const QByteArray& body);
 
 // Milliseconds as the catalogue shows a time: minutes, ":" and two digits

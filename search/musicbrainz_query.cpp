@@ -108,7 +108,6 @@ QByteArray ArtistReleasesUrl(const QByteArray& base, const QString& artist_id,
   return Service(base, "release?artist=") + artist_id.toLatin1() +
          QByteArrayLiteral(
              "&inc=recordings+release-groups+media+artist-credits+genres"
-             "&status=official"
              "&type=album&limit=") +
          QByteArray::number(kMusicBrainzPageSize) +
          QByteArrayLiteral("&offset=") + QByteArray::number(offset) +

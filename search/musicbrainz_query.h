@@ -37,9 +37,10 @@ QByteArray ArtistSearchUrl(const QByteArray& base, const QString& words,
                            int limit);
 QByteArray ReleaseSearchUrl(const QByteArray& base, const QString& words,
                             int limit);
-// The official albums of an artist with their tracks, release groups and
-// media, kMusicBrainzPageSize from `offset` on (the service gives fewer when
-// they hold more than 500 tracks).
+// The albums of an artist, of every status (the representative edition is
+// chosen from them all), with their tracks, release groups and media,
+// kMusicBrainzPageSize from `offset` on (the service gives fewer when they hold
+// more than 500 tracks).
 QByteArray ArtistReleasesUrl(const QByteArray& base, const QString& artist_id,
                              int offset);
 QByteArray ReleaseLookupUrl(const QByteArray& base, const QString& release_id);

@@ -62,8 +62,9 @@ bool IsCdOrDigital(const MusicBrainzRelease& release) {
 
 bool IsBetterEdition(const MusicBrainzRelease& a, const MusicBrainzRelease& b) {
   const auto rank = [](const MusicBrainzRelease& r) {
-    return std::make_tuple(StatusRank(r.status), !HasCompleteTrackList(r),
-                           !IsCdOrDigital(r), DateKey(r.date));
+    return std::make_tuple(r.tracks.empty(), StatusRank(r.status),
+                           !HasCompleteTrackList(r), !IsCdOrDigital(r),
+                           DateKey(r.date));
   };
   return rank(a) < rank(b);
 }

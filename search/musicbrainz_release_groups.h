@@ -23,7 +23,8 @@ bool HasCompleteTrackList(const MusicBrainzRelease& release);
 // Every medium is a CD of some kind or digital media.
 bool IsCdOrDigital(const MusicBrainzRelease& release);
 
-// Whether `a` represents its group better than `b`. In this order: an
+// Whether `a` represents its group better than `b`. In this order: one
+// with tracks before one that lists none (a search hit lists none); an
 // official release before one without a status before any other status
 // (promotion, bootleg...); a complete track list before an incomplete one;
 // CD or digital media before others; the earlier date before the later, a

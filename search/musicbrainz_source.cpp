@@ -1,6 +1,7 @@
 #include "search/musicbrainz_source.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -49,6 +50,15 @@ bool StillThere(const CatalogueTree& tree, const CatalogueNode* parent,
     if (n == node) return true;
   }
   return false;
+}
+
+// The release's first credited artist, named by the whole credit.
+MusicBrainzArtist CreditedArtist(const MusicBrainzRelease& release) {
+  MusicBrainzArtist artist;
+  artist.id = release.artist_id;
+  artist.name = release.artist;
+  artist.disambiguation = release.artist_disambiguation;
+  return artist;
 }
 
 }  // namespace
@@ -126,6 +136,15 @@ FirstRead MusicBrainzSource::ReadReleases(const QByteArray& body,
   if (groups_.Albums().empty()) return FirstRead::kNotFound;
   run.AnnounceCount(qint64(groups_.Albums().size()));
   wanted_ = std::min(groups_.Albums().size(), size_t(run.AlbumLimit()));
+  // The artists of the albums shown, each once, so that names shared by
+  // two of them are told apart.
+  QSet<QString> ids;
+  for (size_t i = 0; i < wanted_; ++i) {
+    MusicBrainzArtist artist = CreditedArtist(groups_.Albums()[i].release);
+    if (artist.id.isEmpty() || ids.contains(artist.id)) continue;
+    ids.insert(artist.id);
+    artists_.push_back(std::move(artist));
+  }
   run.Window().SetProgressMaximum(requests_ + int(wanted_));
   return FirstRead::kAlbums;
 }
@@ -253,9 +272,21 @@ bool MusicBrainzSource::ReadLookup(Answer answer, SourceRun& run) {
   run.BeginAlbums();
   run.Show(FoundStatus(ToAnsi(release->title)));
   CatalogueTree& tree = run.Window().Tree();
-  // A credit names the artists as a text; releases of one credit share it.
-  CatalogueNode* artist = FindArtistNode(tree, ToAnsi(release->artist));
-  if (artist == nullptr) artist = AddArtistNode(tree, release->artist);
+  MusicBrainzArtist credited = CreditedArtist(album.release);
+  if (credited.id.isEmpty()) credited = CreditedArtist(*release);
+  CatalogueNode* artist = nullptr;
+  if (credited.id.isEmpty()) {
+    // Without an id only the credit's text tells artists apart.
+    artist = FindArtistNode(tree, ToAnsi(release->artist));
+    if (artist == nullptr) artist = AddArtistNode(tree, release->artist);
+  } else {
+    // One node per artist, as in artist mode.
+    CatalogueNode*& node = title_artist_nodes_[credited.id];
+    if (!StillThere(tree, nullptr, node)) {
+      node = AddArtistNode(tree, ArtistNodeName(credited, artists_));
+    }
+    artist = node;
+  }
   AddReleaseNode(tree, artist, *release);
   run.CountAlbum();
   return true;

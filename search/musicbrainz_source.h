@@ -2,6 +2,7 @@
 #define ALBUMHOUND_SEARCH_MUSICBRAINZ_SOURCE_H_
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -30,17 +31,19 @@ inline constexpr int kMusicBrainzArtistHits = 25;
 // Artist mode searches artists by name, alias and sort name and takes those
 // that pass the service's word test (TakeArtists), the best score first, at
 // most kMusicBrainzArtists, each under a node of its own. Each artist's
-// official albums are browsed page by page and grouped; an album is shown
-// when its group first appears and shows a better edition when a later page
-// brings one. The artist's paging ends with its releases or on the page
+// albums, of any status, are browsed page by page and grouped; an album is
+// shown when its group first appears and shows a better edition when a later
+// page brings one. The artist's paging ends with its releases or on the page
 // where the album limit is reached. Its count is the albums seen plus the
 // releases not yet seen. Title mode (and no mode) searches releases by
 // their title words, groups the hits that pass the word test and looks up
-// each album's representative; one lookup that fails is left out, and the
-// final line says so. The progress bar counts requests. Requests keep to
-// settings.MusicBrainzRate per second (`clock` measures and waits); a 503 or
-// 429 answer is tried again after its Retry-After (else 2 s, doubling), at
-// most kServiceTries times in all, and the status line says so.
+// each album's representative, shown under a node per first credited
+// artist (its id; the disambiguation added when two of them share a name);
+// one lookup that fails is left out, and the final line says so. The progress
+// bar counts requests. Requests keep to settings.MusicBrainzRate per second
+// (`clock` measures and waits); a 503 or 429 answer is tried again after its
+// Retry-After (else 2 s, doubling), at most kServiceTries times in all, and the
+// status line says so.
 class MusicBrainzSource : public AlbumSource {
  public:
   MusicBrainzSource(JsonFetcher& fetcher, const Settings& settings,
@@ -69,7 +72,7 @@ class MusicBrainzSource : public AlbumSource {
   int requests_ = 0;
   int expected_requests_ = 0;
   size_t next_ = 0;  // the artist or album asked for next
-  // Artist mode.
+  // Artist mode: the artists taken.
   std::vector<MusicBrainzArtist> artists_;
   int offset_ = 0;
   bool first_page_ = true;
@@ -80,8 +83,9 @@ class MusicBrainzSource : public AlbumSource {
   MusicBrainzAlbumGroups groups_;  // of the current artist, or the hits
   CatalogueNode* artist_node_ = nullptr;
   std::vector<CatalogueNode*> album_nodes_;  // by the place in groups_
-  // Title mode.
+  // Title mode; artists_ holds the credited artists of the albums shown.
   size_t wanted_ = 0;
+  QHash<QString, CatalogueNode*> title_artist_nodes_;  // by artist id
 };
 
 }  // namespace albumhound

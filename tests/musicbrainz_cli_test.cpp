@@ -93,12 +93,13 @@ TEST_F(MusicBrainzCliTest, ArtistModeFillsTheTreeAsTheSampleSays) {
   const CliResult r = Search({u"--rate"_s, u"50"_s, u"pink"_s, u"floyd"_s});
   ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
   EXPECT_EQ(Lines(r.out), (QList<QByteArray>{
-                              "4 Albums found",
+                              "5 Albums found",
                               "found \"The Dark Side of the Moon...\"",
                               "found \"The Wall...\"",
+                              "found \"Pulse (bootleg)...\"",
                               "found \"Animals...\"",
                               "found \"Meddle...\"",
-                              "Albums showed 4 of 4",
+                              "Albums showed 5 of 5",
                           }));
   EXPECT_EQ(SavedTree(Out()), testing::PinkFloydSampleTree());
   // "The Pink Panthers" came back too, but fails the word test.
@@ -207,6 +208,23 @@ TEST_F(MusicBrainzCliTest, LongAlbumAndUnknownLengths) {
   EXPECT_EQ(SavedTree(Out()),
             (QStringList{u"The Pink Panthers"_s, u"  Unknown Lengths|2006||"_s,
                          u"    First|1||"_s, u"    Second|2||"_s}));
+}
+
+// Were left out: the release without a status (the browse asked for
+// official ones) and the album whose editions list no tracks.
+TEST_F(MusicBrainzCliTest, NoStatusAndNoTracksAreStillAlbums) {
+  ASSERT_TRUE(StartServer());
+  const CliResult r = Search({u"--rate"_s, u"50"_s, u"quiet"_s, u"archive"_s});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(SavedTree(Out()), (QStringList{
+                                  u"Quiet Archive"_s,
+                                  u"  Unmarked Tapes|2004|5:50|ambient"_s,
+                                  u"    Hiss|1|3:20|"_s,
+                                  u"    Hum|2|2:30|"_s,
+                                  u"  Listed Nowhere|2006||folk"_s,
+                              }));
+  EXPECT_EQ(Requested(),
+            (QStringList{u"/ws/2/artist"_s, u"/ws/2/release offset=0"_s}));
 }
 
 TEST_F(MusicBrainzCliTest, ThreeHundredReleasesInThreePages) {

@@ -248,16 +248,24 @@ INSTANTIATE_TEST_SUITE_P(
                     u"4:44"_s,
                     QString(),
                     {u"1 Airbag|4:44"_s}},
-        ReleaseCase{"NoTracksIsNoAlbum",
-                    R"({"title":"A","media":[]})",
-                    false,
-                    {},
-                    {},
-                    {},
-                    {},
+        // Were left out: a group may have no edition with tracks.
+        ReleaseCase{"NoTracksReadsWithoutTracks",
+                    R"({"title":"A","date":"1969","media":[{"format":"CD",
+          "track-count":0,"tracks":[]}],"genres":[{"name":"rock","count":1}]})",
+                    true,
+                    u"A"_s,
+                    u"1969"_s,
+                    QString(),
+                    u"rock"_s,
                     {}},
-        ReleaseCase{
-            "NoMediaIsNoAlbum", R"({"title":"A"})", false, {}, {}, {}, {}, {}},
+        ReleaseCase{"NoMediaReadsWithoutTracks",
+                    R"({"title":"A"})",
+                    true,
+                    u"A"_s,
+                    QString(),
+                    QString(),
+                    QString(),
+                    {}},
         ReleaseCase{"MediaNotAList",
                     R"({"title":"A","media":{"tracks":[]}})",
                     false,
@@ -430,7 +438,7 @@ TEST(ReadArtistSearchTest, AtMostOnePageOfHits) {
   EXPECT_EQ(hits->size(), size_t(kMusicBrainzPageSize));
 }
 
-TEST(ReadArtistReleasesTest, CountsEveryEntryAndKeepsWholeAlbums) {
+TEST(ReadArtistReleasesTest, CountsEveryEntryAndKeepsWhatReads) {
   const auto page = ReadArtistReleases(R"({"release-count":107,
       "release-offset":100,"releases":[
       {"id":"r1","title":"Good","media":[{"tracks":[{"title":"a","length":1000}]}]},
@@ -442,9 +450,12 @@ TEST(ReadArtistReleasesTest, CountsEveryEntryAndKeepsWholeAlbums) {
   EXPECT_EQ(page->release_count, 107);
   EXPECT_EQ(page->offset, 100);
   EXPECT_EQ(page->returned, 5);
-  ASSERT_EQ(page->releases.size(), 2u);
+  // One without tracks reads: its group may have no edition with them.
+  ASSERT_EQ(page->releases.size(), 3u);
   EXPECT_EQ(page->releases[0].title, u"Good"_s);
-  EXPECT_EQ(page->releases[1].title, u"Also good"_s);
+  EXPECT_EQ(page->releases[1].title, u"No tracks"_s);
+  EXPECT_TRUE(page->releases[1].tracks.empty());
+  EXPECT_EQ(page->releases[2].title, u"Also good"_s);
 }
 
 TEST(ReadArtistReleasesTest, MissingCountIsWhatThePageShows) {
@@ -453,7 +464,10 @@ TEST(ReadArtistReleasesTest, MissingCountIsWhatThePageShows) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->returned, 2);
   EXPECT_EQ(page->release_count, 202);
-  EXPECT_TRUE(page->releases.empty());  // neither has tracks
+  // Neither has tracks; both read, without them.
+  ASSERT_EQ(page->releases.size(), 2u);
+  EXPECT_TRUE(page->releases[0].tracks.empty());
+  EXPECT_EQ(page->releases[1].title, u"b"_s);
 }
 
 TEST(ReadArtistReleasesTest, NotTheExpectedObject) {

@@ -169,7 +169,7 @@ TEST(MusicBrainzUrlTest, ArtistReleasesPageByOffset) {
             "https://musicbrainz.org/ws/2/release?artist="
             "83d91898-7763-47d7-b03b-b92132375c47"
             "&inc=recordings+release-groups+media+artist-credits+genres"
-            "&status=official&type=album"
+            "&type=album"
             "&limit=100&offset=200&fmt=json");
   EXPECT_TRUE(
       ArtistReleasesUrl("https://musicbrainz.org", u"x&y=1"_s, 0).isEmpty());

@@ -123,12 +123,12 @@ class FakeService : public JsonFetcher {
     }
     if (path == u"/ws/2/release"_s) {
       QJsonArray hits;
-      for (const Artist& a : artists) {
+      for (size_t i = 0; i < artists.size(); ++i) {
+        const Artist& a = artists[i];
         for (const QJsonObject& r : a.releases) {
           QJsonObject hit = r;
           hit.remove(u"media"_s);
-          hit[u"artist-credit"_s] =
-              QJsonArray{QJsonObject{{u"name"_s, a.name}}};
+          hit[u"artist-credit"_s] = Credit(a, i);
           hits.append(hit);
         }
       }
@@ -136,15 +136,25 @@ class FakeService : public JsonFetcher {
     }
     if (path.startsWith(u"/ws/2/release/"_s)) {
       const QString id = path.mid(14);
-      for (const Artist& a : artists) {
+      for (size_t i = 0; i < artists.size(); ++i) {
+        const Artist& a = artists[i];
         for (QJsonObject r : a.releases) {
           if (r[u"id"_s].toString() != id) continue;
-          r[u"artist-credit"_s] = QJsonArray{QJsonObject{{u"name"_s, a.name}}};
+          r[u"artist-credit"_s] = Credit(a, i);
           return Ok(Json(r));
         }
       }
     }
     return {404, {}, "{}"};
+  }
+
+  // The artist-credit of the artist at `index`, as searches and lookups
+  // give it.
+  static QJsonArray Credit(const Artist& a, size_t index) {
+    QJsonObject artist = a.extra;
+    artist[u"id"_s] = Id(int(index) + 1);
+    artist[u"name"_s] = a.name;
+    return QJsonArray{QJsonObject{{u"name"_s, a.name}, {u"artist"_s, artist}}};
   }
 
   // The offsets of the browse requests, in order.
@@ -890,6 +900,58 @@ INSTANTIATE_TEST_SUITE_P(
             {u"Pink Floyd"_s, u"  Wish You Were Here|1975|18:58|"_s,
              u"    Shine On You Crazy Diamond|1|13:31|"_s,
              u"    Have a Cigar|2|5:27|"_s},
+            2},
+        // Were one "Fred" node holding both artists' albums.
+        ServiceCase{
+            "TitleSameNameArtistsStayApart",
+            SearchMode::kTitle,
+            u"harmony"_s,
+            {{u"Fred"_s,
+              100,
+              {Edition(1, u"Harmony Road"_s, 1, u"1994"_s, u"Official"_s,
+                       u"1994"_s, {{u"CD"_s, {u"Sweet Adeline=150000"_s}}})},
+              Disambiguated(u"US barbershop quartet"_s)},
+             {u"Fred"_s,
+              100,
+              {Edition(2, u"Harmony"_s, 2, u"2009-05-01"_s, u"Official"_s,
+                       u"2009-05-01"_s, {{u"CD"_s, {u"Lonesome=201000"_s}}}),
+               Edition(3, u"Harmony Road"_s, 3, u"2011"_s, u"Official"_s,
+                       u"2011"_s, {{u"CD"_s, {u"Hills=100000"_s}}})},
+              Disambiguated(u"Irish indie band"_s)}},
+            {u"Fred (US barbershop quartet)"_s, u"  Harmony Road|1994|2:30|"_s,
+             u"    Sweet Adeline|1|2:30|"_s, u"Fred (Irish indie band)"_s,
+             u"  Harmony|2009|3:21|"_s, u"    Lonesome|1|3:21|"_s,
+             u"  Harmony Road|2011|1:40|"_s, u"    Hills|1|1:40|"_s},
+            4},
+        // Was left out: no edition of the group lists its tracks.
+        ServiceCase{
+            "GroupWithoutTracksIsAnAlbumWithoutTracks",
+            SearchMode::kArtist,
+            u"pink floyd"_s,
+            {{u"Pink Floyd"_s,
+              100,
+              {Edition(1, u"Ummagumma"_s, 1, u"1969-11-07"_s, u"Official"_s,
+                       u"1969-11-07"_s, {{u"12\" Vinyl"_s, {}}}),
+               Edition(2, u"Ummagumma"_s, 1, u"1969-11-07"_s, u"Official"_s,
+                       u"1987"_s, {{u"CD"_s, {}}}),
+               Edition(3, u"Meddle"_s, 2, u"1971-10-30"_s, u"Official"_s,
+                       u"1971-10-30"_s, {{u"CD"_s, {u"Echoes=1411000"_s}}})}}},
+            {u"Pink Floyd"_s, u"  Ummagumma|1969||"_s,
+             u"  Meddle|1971|23:31|"_s, u"    Echoes|1|23:31|"_s},
+            2},
+        // The official edition lists no tracks.
+        ServiceCase{
+            "AnEditionWithTracksBeforeOneWithout",
+            SearchMode::kArtist,
+            u"pink floyd"_s,
+            {{u"Pink Floyd"_s,
+              100,
+              {Edition(1, u"Meddle"_s, 1, u"1971-10-30"_s, u"Official"_s,
+                       u"1971-10-30"_s, {{u"CD"_s, {}}}),
+               Edition(2, u"Meddle"_s, 1, u"1971-10-30"_s, QString(), u"1990"_s,
+                       {{u"CD"_s, {u"Echoes=1411000"_s}}})}}},
+            {u"Pink Floyd"_s, u"  Meddle|1971|23:31|"_s,
+             u"    Echoes|1|23:31|"_s},
             2}),
     testing::CaseName());
 

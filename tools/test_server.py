@@ -22,7 +22,7 @@ In the window: Options, untick the default connection, proxy 127.0.0.1:40117.
 It also answers as the MusicBrainz web service (version 2, JSON) under
 "/ws/2/", over plain HTTP, from tests/data/musicbrainz_catalogue.json:
     GET /ws/2/artist?query=artist:"WORDS"&limit=N&fmt=json
-    GET /ws/2/release?artist=MBID&status=official&type=album&limit=N&offset=K
+    GET /ws/2/release?artist=MBID[&status=official]&type=album&limit=N&offset=K
     GET /ws/2/release?query=release:"WORDS"&limit=N&fmt=json
     GET /ws/2/release/MBID?inc=...&fmt=json
 Searches score each hit by the share of the words it holds (100: all), as
@@ -460,7 +460,7 @@ def artist_fields(artist):
 def release_fields(release):
     credit = [c["name"] for c in release.get("artist-credit", [])]
     return {"release": [release["title"]], "artist": credit,
-            "artistname": credit, "status": [release["status"]],
+            "artistname": credit, "status": [release["status"] or ""],
             "primarytype": [release["release-group"]["primary-type"]]}
 
 
@@ -753,7 +753,8 @@ class Handler(BaseHTTPRequestHandler):
                 if entry["artist"]["id"] == values["artist"]:
                     releases = [
                         r for r in entry["releases"]
-                        if (not statuses or r["status"].lower() in statuses)
+                        if (not statuses
+                            or (r["status"] or "").lower() in statuses)
                         and (not types or r["release-group"][
                             "primary-type"].lower() in types)]
             releases.sort(key=browse_order)
