@@ -71,7 +71,11 @@ bool IsBetterEdition(const MusicBrainzRelease& a, const MusicBrainzRelease& b) {
 
 EditionAdded MusicBrainzAlbumGroups::Add(MusicBrainzRelease release,
                                          size_t* index) {
-  if (!IsAlbumGroup(release)) return EditionAdded::kNotAlbum;
+  // A bootleg, promotion or pseudo-release is no edition of the artist's
+  // discography, though a release the service gives no status may be.
+  if (!IsAlbumGroup(release) || StatusRank(release.status) > 1) {
+    return EditionAdded::kNotAlbum;
+  }
   const QString key = GroupKey(release);
   const auto found = index_.constFind(key);
   if (found == index_.constEnd()) {

@@ -41,7 +41,8 @@ struct MusicBrainzAlbum {
 
 // What became of an edition given to MusicBrainzAlbumGroups::Add.
 enum class EditionAdded {
-  kNotAlbum,        // its group is not an album; nothing kept
+  kNotAlbum,        // its group is not an album, or it is a bootleg,
+                    // promotion or pseudo-release; nothing kept
   kNewAlbum,        // the first edition of its group: a new album
   kRepresentative,  // it represents its album now
   kOther,           // another edition of an album; its year may be earlier

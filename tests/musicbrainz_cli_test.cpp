@@ -92,14 +92,16 @@ TEST_F(MusicBrainzCliTest, ArtistModeFillsTheTreeAsTheSampleSays) {
   ASSERT_TRUE(StartServer());
   const CliResult r = Search({u"--rate"_s, u"50"_s, u"pink"_s, u"floyd"_s});
   ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  // The service counts five releases; the bootleg among them is no album,
+  // and the count is put right once the page is read.
   EXPECT_EQ(Lines(r.out), (QList<QByteArray>{
                               "5 Albums found",
                               "found \"The Dark Side of the Moon...\"",
                               "found \"The Wall...\"",
-                              "found \"Pulse (bootleg)...\"",
                               "found \"Animals...\"",
                               "found \"Meddle...\"",
-                              "Albums showed 5 of 5",
+                              "4 Albums found",
+                              "Albums showed 4 of 4",
                           }));
   EXPECT_EQ(SavedTree(Out()), testing::PinkFloydSampleTree());
   // "The Pink Panthers" came back too, but fails the word test.

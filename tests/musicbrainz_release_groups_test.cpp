@@ -188,5 +188,28 @@ TEST(MusicBrainzAlbumGroupsTest, SaysWhatBecameOfAnEdition) {
   EXPECT_EQ(groups.Albums()[0].release.id, u"e"_s);
 }
 
+// A group that exists only as bootlegs or promotions is no album of the
+// discography; an edition the service gives no status is.
+TEST(MusicBrainzAlbumGroupsTest, KeepsNoBootlegPromotionOrPseudoRelease) {
+  for (const QString& status :
+       {u"Bootleg"_s, u"Promotion"_s, u"Pseudo-Release"_s}) {
+    MusicBrainzAlbumGroups groups;
+    MusicBrainzRelease edition;
+    edition.id = u"b"_s;
+    edition.group_id = u"g"_s;
+    edition.group_type = u"Album"_s;
+    edition.status = status;
+    EXPECT_EQ(groups.Add(edition), EditionAdded::kNotAlbum)
+        << status.toStdString();
+    EXPECT_TRUE(groups.Albums().empty()) << status.toStdString();
+    MusicBrainzRelease unknown = edition;
+    unknown.id = u"u"_s;
+    unknown.status.clear();
+    EXPECT_EQ(groups.Add(unknown), EditionAdded::kNewAlbum);
+    ASSERT_EQ(groups.Albums().size(), 1u);
+    EXPECT_EQ(groups.Albums()[0].release.id, u"u"_s);
+  }
+}
+
 }  // namespace
 }  // namespace albumhound

@@ -74,7 +74,7 @@ class WindowMusicBrainzTest : public SearchWindowTest {
 TEST_F(WindowMusicBrainzTest, ArtistModeFillsTheTreeAsTheSampleSays) {
   StartServer(50);
   Search(u"pink floyd"_s);
-  EXPECT_EQ(Status(), u"Albums showed 5 of 5"_s);
+  EXPECT_EQ(Status(), u"Albums showed 4 of 4"_s);
   EXPECT_EQ(TreeLines(Window().Tree()), testing::PinkFloydSampleTree());
   // Nothing went to the CD database's search, and nothing through a proxy.
   EXPECT_EQ(Requested(), (QStringList{u"/ws/2/artist"_s, u"/ws/2/release"_s}));
@@ -145,7 +145,7 @@ TEST_F(WindowMusicBrainzTest, OptionsDialogChoosesTheNextSearchesSource) {
   ChooseSource(Window(), scope_.get(), SearchSource::kMusicBrainz);
   ASSERT_EQ(state_.Settings.Source, SearchSource::kMusicBrainz);
   Search(u"pink floyd"_s);
-  EXPECT_EQ(Status(), u"Albums showed 5 of 5"_s);
+  EXPECT_EQ(Status(), u"Albums showed 4 of 4"_s);
   EXPECT_EQ(Requested(), (QStringList{u"/ws/2/artist"_s, u"/ws/2/release"_s}));
 
   // Back to the CD database: its search goes out (here, through the

@@ -32,8 +32,6 @@ inline QStringList PinkFloydSampleTree() {
            "    Is There Anybody Out There?|5|2:40|",
            "    Comfortably Numb|6|6:23|",
            // A bootleg only: nothing better represents its group.
-           "  Pulse (bootleg)|1995|10:00|",
-           "    Shine On|1|10:00|",
            "  Animals|1977|41:40|rock",
            "    Pigs on the Wing (Part One)|1|1:25|",
            "    Dogs|2|17:04|",
