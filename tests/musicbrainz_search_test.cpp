@@ -761,6 +761,17 @@ TEST_P(MusicBrainzServiceCaseTest, AlbumsAsTheServiceKnowsThem) {
   EXPECT_LE(service.urls.size(), c.most_requests);
 }
 
+// The one album the editions of DarkSideEditions() make, as the tree shows
+// it.
+QStringList DarkSideTree() {
+  return {u"Pink Floyd"_s,
+          u"  The Dark Side of the Moon|1973|17:36|"_s,
+          u"    Speak to Me|1|1:30|"_s,
+          u"    Breathe|2|2:43|"_s,
+          u"    Time|3|7:01|"_s,
+          u"    Money|4|6:22|"_s};
+}
+
 QJsonObject Disambiguated(const QString& text) {
   return {{u"sort-name"_s, u"Fred"_s}, {u"disambiguation"_s, text}};
 }
@@ -769,25 +780,19 @@ INSTANTIATE_TEST_SUITE_P(
     Searches, MusicBrainzServiceCaseTest,
     ::testing::Values(
         // Was 20 identical albums in 21 requests.
-        ServiceCase{
-            "TitleEditionsAreOneAlbum",
-            SearchMode::kTitle,
-            u"the dark side of the moon"_s,
-            {{u"Pink Floyd"_s, 100, DarkSideEditions()}},
-            {u"Pink Floyd"_s, u"  The Dark Side of the Moon|1973|17:36|"_s,
-             u"    Speak to Me|1|1:30|"_s, u"    Breathe|2|2:43|"_s,
-             u"    Time|3|7:01|"_s, u"    Money|4|6:22|"_s},
-            3},
+        ServiceCase{"TitleEditionsAreOneAlbum",
+                    SearchMode::kTitle,
+                    u"the dark side of the moon"_s,
+                    {{u"Pink Floyd"_s, 100, DarkSideEditions()}},
+                    DarkSideTree(),
+                    3},
         // Was a phrase: the words had to stand side by side.
-        ServiceCase{
-            "TitleWordsInAnyOrder",
-            SearchMode::kTitle,
-            u"moon dark side"_s,
-            {{u"Pink Floyd"_s, 100, DarkSideEditions()}},
-            {u"Pink Floyd"_s, u"  The Dark Side of the Moon|1973|17:36|"_s,
-             u"    Speak to Me|1|1:30|"_s, u"    Breathe|2|2:43|"_s,
-             u"    Time|3|7:01|"_s, u"    Money|4|6:22|"_s},
-            3},
+        ServiceCase{"TitleWordsInAnyOrder",
+                    SearchMode::kTitle,
+                    u"moon dark side"_s,
+                    {{u"Pink Floyd"_s, 100, DarkSideEditions()}},
+                    DarkSideTree(),
+                    3},
         // Was one album per edition, the reissue showing 2006.
         ServiceCase{
             "ArtistEditionsOneAlbumWithTheGroupsYear",
