@@ -16,11 +16,6 @@ inline void EnsureApplication() {
   (void)app;
 }
 
-// The local test server the benchmarks fetch from.
-inline QString ServerScript() {
-  return QStringLiteral(ALBUMHOUND_TEST_DATA "/../../tools/test_server.py");
-}
-
 }  // namespace albumhound::bench
 
 #endif  // ALBUMHOUND_BENCH_BENCH_SERVER_H_

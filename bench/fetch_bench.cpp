@@ -26,8 +26,8 @@ namespace albumhound {
 namespace {
 
 using albumhound::testing::TestServerProcess;
+using albumhound::testing::TestServerScript;
 using bench::EnsureApplication;
-using bench::ServerScript;
 
 double ProcessCpuSeconds() {
   rusage usage{};
@@ -44,7 +44,7 @@ QByteArray BenchUrl() {
 
 void RunFetches(benchmark::State& state, const QStringList& switches) {
   EnsureApplication();
-  TestServerProcess server(ServerScript(), switches);
+  TestServerProcess server(TestServerScript(), switches);
   if (!server.ok()) {
     state.SkipWithError(server.error().toStdString().c_str());
     return;

@@ -33,8 +33,8 @@ namespace {
 
 using albumhound::testing::RecordedRequest;
 using albumhound::testing::TestServerProcess;
+using albumhound::testing::TestServerScript;
 using bench::EnsureApplication;
-using bench::ServerScript;
 using Clock = std::chrono::steady_clock;
 
 class NoDialog : public ConnectionDialog {
@@ -115,7 +115,7 @@ std::vector<QByteArray> RequestUrls(const TestServerProcess& server) {
 void BM_Artist300Unlimited(benchmark::State& state) {
   EnsureApplication();
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  TestServerProcess server(ServerScript(), {});
+  TestServerProcess server(TestServerScript(), {});
   if (!server.ok()) {
     state.SkipWithError(server.error().toStdString().c_str());
     return;
@@ -169,7 +169,7 @@ BENCHMARK(BM_Artist300Unlimited)
 
 void BM_Artist300DefaultRate(benchmark::State& state) {
   EnsureApplication();
-  TestServerProcess server(ServerScript(), {});
+  TestServerProcess server(TestServerScript(), {});
   if (!server.ok()) {
     state.SkipWithError(server.error().toStdString().c_str());
     return;

@@ -23,8 +23,8 @@ namespace albumhound {
 namespace {
 
 using albumhound::testing::TestServerProcess;
+using albumhound::testing::TestServerScript;
 using bench::EnsureApplication;
-using bench::ServerScript;
 
 // Albums whose artist and title no earlier album had.
 int DistinctAlbums(const CatalogueTree& tree) {
@@ -47,7 +47,7 @@ class NoDialog : public ConnectionDialog {
 void Budget(benchmark::State& state, const QString& words, SearchMode mode,
             bool per_album) {
   EnsureApplication();
-  TestServerProcess server(ServerScript(), {});
+  TestServerProcess server(TestServerScript(), {});
   if (!server.ok()) {
     state.SkipWithError(server.error().toStdString().c_str());
     return;

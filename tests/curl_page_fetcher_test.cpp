@@ -34,10 +34,6 @@ using std::chrono::milliseconds;
 
 constexpr qsizetype kBlock = 1023;
 
-QString Script() {
-  return QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
-}
-
 QByteArray SearchUrl(const char* words, SearchMode mode = SearchMode::kArtist) {
   return ToAnsi(BuildSearchUrl(QString::fromUtf8(words), mode));
 }
@@ -89,7 +85,8 @@ class CurlFetchTest : public ::testing::Test {
 
   static std::unique_ptr<TestServerProcess> Start(
       const QStringList& switches = {}) {
-    auto server = std::make_unique<TestServerProcess>(Script(), switches);
+    auto server = std::make_unique<TestServerProcess>(
+        testing::TestServerScript(), switches);
     EXPECT_TRUE(server->ok()) << server->error().toStdString();
     return server;
   }

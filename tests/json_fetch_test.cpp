@@ -22,10 +22,6 @@ namespace {
 using albumhound::testing::RecordedRequest;
 using albumhound::testing::TestServerProcess;
 
-QString Script() {
-  return QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
-}
-
 const char kArtistQuery[] =
     "/ws/2/artist?query=artist%3A%22pink%20floyd%22&limit=25&fmt=json";
 
@@ -40,7 +36,8 @@ class JsonFetchTest : public ::testing::Test {
   }
 
   void Start(const QStringList& switches = {}) {
-    server_ = std::make_unique<TestServerProcess>(Script(), switches);
+    server_ = std::make_unique<TestServerProcess>(testing::TestServerScript(),
+                                                  switches);
     ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
   }
 

@@ -45,8 +45,8 @@ class MusicBrainzCliTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
   bool StartServer(const QStringList& switches = {}) {
-    server_ = std::make_unique<TestServerProcess>(
-        QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py"), switches);
+    server_ = std::make_unique<TestServerProcess>(testing::TestServerScript(),
+                                                  switches);
     EXPECT_TRUE(server_->ok()) << server_->error().toStdString();
     return server_->ok();
   }

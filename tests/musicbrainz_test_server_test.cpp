@@ -31,10 +31,6 @@ namespace {
 using albumhound::testing::CaseName;
 using albumhound::testing::TestServerProcess;
 
-QString Script() {
-  return QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
-}
-
 struct Reply {
   int status = 0;                        // 0: no answer came
   QMap<QByteArray, QByteArray> headers;  // names in lower case
@@ -180,7 +176,7 @@ class MusicBrainzServerTest : public ::testing::Test {
  protected:
   // One server for the read-only cases of a suite.
   static void SetUpTestSuite() {
-    shared_ = new TestServerProcess(Script(), {});
+    shared_ = new TestServerProcess(testing::TestServerScript(), {});
   }
   static void TearDownTestSuite() {
     delete shared_;
@@ -711,7 +707,7 @@ TEST_P(MusicBrainzPagingTest, PagesHoldAtMost500Tracks) {
     file.close();
     switches << QStringLiteral("--mb-catalogue") << path;
   }
-  TestServerProcess server(Script(), switches);
+  TestServerProcess server(testing::TestServerScript(), switches);
   ASSERT_TRUE(server.ok()) << server.error().toStdString();
   Connection probe(server.port());
   const QByteArray found =
@@ -813,7 +809,7 @@ TEST_P(MusicBrainzBusyTest, OnlyTheSpellIsBusy) {
   if (!c.retry_after_switch.isEmpty()) {
     switches << QStringLiteral("--mb-retry-after") << c.retry_after_switch;
   }
-  TestServerProcess server(Script(), switches);
+  TestServerProcess server(testing::TestServerScript(), switches);
   ASSERT_TRUE(server.ok()) << server.error().toStdString();
   const int first = c.busy_at ? c.busy_at : 1;
   const QByteArray target =
@@ -917,7 +913,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(MusicBrainzConnectionTest, TwoRequestsOnOneConnection) {
-  TestServerProcess server(Script(), {});
+  TestServerProcess server(testing::TestServerScript(), {});
   ASSERT_TRUE(server.ok()) << server.error().toStdString();
   Connection connection(server.port());
   const Reply first = connection.Get(

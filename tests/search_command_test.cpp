@@ -36,10 +36,6 @@ using testing::RecordedRequest;
 using testing::RunCli;
 using testing::TestServerProcess;
 
-QString ServerScript() {
-  return QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
-}
-
 // albumhound-cli search ARGS...
 // These searches are of the CD database, which is no longer the default.
 CliResult RunSearch(const QStringList& args) {
@@ -70,7 +66,8 @@ class SearchCommandTest : public ::testing::Test {
 
   // Starts the server with `switches`; false (and a failure) when it fails.
   bool StartServer(const QStringList& switches = {}) {
-    server_ = std::make_unique<TestServerProcess>(ServerScript(), switches);
+    server_ = std::make_unique<TestServerProcess>(testing::TestServerScript(),
+                                                  switches);
     EXPECT_TRUE(server_->ok()) << server_->error().toStdString();
     return server_->ok();
   }
@@ -333,7 +330,7 @@ TEST_F(SearchCommandTest, FilterThatRemovesEveryAlbumSavesNothing) {
 TEST_F(SearchCommandTest, NoServerMeansCheckInternetConnection) {
   QString closed_proxy;
   {
-    TestServerProcess gone(ServerScript(), {});
+    TestServerProcess gone(testing::TestServerScript(), {});
     ASSERT_TRUE(gone.ok()) << gone.error().toStdString();
     closed_proxy = QString::fromLatin1(gone.ProxyAddress());
   }

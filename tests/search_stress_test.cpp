@@ -76,7 +76,7 @@ TEST(SearchStressTest, StopAndQuitAtRandomMomentsLeaveNothingBehind) {
   // Small, slow blocks, so that a page takes some tens of milliseconds and
   // the events land inside downloads as well as between them.
   TestServerProcess server(
-      QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py"),
+      testing::TestServerScript(),
       {QStringLiteral("--block-size"), QStringLiteral("512"),
        QStringLiteral("--block-delay"), QStringLiteral("0.002")});
   ASSERT_TRUE(server.ok()) << server.error().toStdString();

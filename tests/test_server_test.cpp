@@ -22,10 +22,6 @@ namespace {
 using albumhound::testing::FakeSearchWindow;
 using albumhound::testing::TestServerProcess;
 
-QString Script() {
-  return QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
-}
-
 // What a result page held, as the program reads it.
 struct ReadPage {
   bool list_found = false;
@@ -44,7 +40,8 @@ class TestServerPagesTest : public ::testing::Test {
   }
 
   void StartServer(const QStringList& switches = {}) {
-    server_ = std::make_unique<TestServerProcess>(Script(), switches);
+    server_ = std::make_unique<TestServerProcess>(testing::TestServerScript(),
+                                                  switches);
     ASSERT_TRUE(server_->ok()) << server_->error().toStdString();
     settings_.DefaultConnect = false;
     settings_.Proxi = server_->ProxyAddress();

@@ -18,6 +18,11 @@
 
 namespace albumhound::testing {
 
+// The local test server that the end-to-end tests start.
+inline QString TestServerScript() {
+  return QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
+}
+
 // One request as the test server received it. Texts are the bytes sent.
 struct RecordedRequest {
   QByteArray request_line;  // "GET /freedb_search.php?... HTTP/1.0"

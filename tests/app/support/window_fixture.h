@@ -61,10 +61,6 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
   return done();
 }
 
-inline QString TestServerScript() {
-  return QStringLiteral(ALBUMHOUND_TOOLS_DIR "/test_server.py");
-}
-
 // A phone book without entries.
 class EmptyPhoneBook final : public PhoneBook {
  public:
