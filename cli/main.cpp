@@ -37,21 +37,21 @@ int main(int argc, char** argv) {
     out << "albumhound-cli " ALBUMHOUND_VERSION "\n";
     return 0;
   }
-  if (command == QLatin1String("help")) {
-    if (args.size() > 1) return Usage(err, QStringLiteral("help COMMAND"));
-    const QString help = albumhound::cli::CommandHelp(args[0]);
-    if (help.isEmpty()) {
-      return Usage(err, QStringLiteral("no command '%1'").arg(args[0]));
-    }
-    out << help;
-    return 0;
-  }
   const QString help = albumhound::cli::CommandHelp(command);
   if (help.isEmpty()) {
     return Usage(err, QStringLiteral("unknown command '%1'").arg(command));
   }
   if (albumhound::cli::AsksForHelp(args)) {
     out << help;
+    return 0;
+  }
+  if (command == QLatin1String("help")) {
+    if (args.size() > 1) return Usage(err, QStringLiteral("help COMMAND"));
+    const QString topic = albumhound::cli::CommandHelp(args[0]);
+    if (topic.isEmpty()) {
+      return Usage(err, QStringLiteral("no command '%1'").arg(args[0]));
+    }
+    out << topic;
     return 0;
   }
   if (command == QLatin1String("show"))
