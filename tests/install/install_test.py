@@ -117,6 +117,10 @@ def check_layout(usr, version):
     for text in ("summary", "name", "project_license", "metadata_license"):
         check((component.findtext(text) or "").strip(),
               "metainfo has no " + text)
+    # The sources it searches, not only the CD database.
+    for source in ("MusicBrainz", "CD database"):
+        check(source in component.findtext("summary"),
+              "the metainfo summary does not name " + source)
     check(component.find("content_rating") is not None,
           "metainfo has no content rating")
     check_documents(usr, version)
