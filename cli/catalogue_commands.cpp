@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include "catalogue/catalogue_tree.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/standard_output.h"
 #include "common/code_page.h"
 
 namespace albumhound::cli {
@@ -18,8 +17,21 @@ constexpr int kMaxNameWidth = 60;
 constexpr int kIndent = 2;
 constexpr int kUsageStatus = static_cast<int>(ExitStatus::kUsage);
 
-bool UsageError(const QStringList& args, int count, const char* usage,
+// Takes the file names out of `args`: a first "--" ends the options, so
+// that a file named "-x" can be given; before it every "-x" is an option,
+// and these commands have none but --help. True with the reason on `err`
+// when the count is wrong or an option is unknown.
+bool UsageError(QStringList& args, int count, const char* usage,
                 QTextStream& err) {
+  const qsizetype dashes = args.indexOf(QLatin1String("--"));
+  for (qsizetype i = 0; i < (dashes < 0 ? args.size() : dashes); ++i) {
+    if (args[i].startsWith(u'-') && args[i] != QLatin1String("-")) {
+      err << "albumhound-cli: unknown option '" << args[i] << "'; usage: "
+          << "albumhound-cli " << usage << " (see albumhound-cli --help)\n";
+      return true;
+    }
+  }
+  if (dashes >= 0) args.removeAt(dashes);
   if (args.size() == count) return false;
   err << "albumhound-cli: usage: albumhound-cli " << usage
       << " (see albumhound-cli --help)\n";
@@ -29,16 +41,6 @@ bool UsageError(const QStringList& args, int count, const char* usage,
 int Fail(const QString& message, QTextStream& err) {
   err << "albumhound-cli: " << message << '\n';
   return 1;
-}
-
-// Writes 8-bit text to standard output unchanged.
-bool WriteStdout(const QByteArray& bytes) {
-  QFile out;
-  if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly,
-                QFileDevice::DontCloseHandle)) {
-    return false;
-  }
-  return out.write(bytes) == bytes.size() && out.flush();
 }
 
 // A cell as printed: control characters (C0, DEL, C1) become blanks, so a
@@ -85,7 +87,7 @@ QByteArray Render(const CatalogueTree& tree) {
 
 }  // namespace
 
-int RunShow(const QStringList& args, QTextStream& out, QTextStream& err) {
+int RunShow(QStringList args, QTextStream& out, QTextStream& err) {
   if (UsageError(args, 1, "show FILE.cqm", err)) return kUsageStatus;
   CatalogueTree tree;
   QString error;
@@ -97,7 +99,7 @@ int RunShow(const QStringList& args, QTextStream& out, QTextStream& err) {
   return 0;
 }
 
-int RunDump(const QStringList& args, QTextStream& err) {
+int RunDump(QStringList args, QTextStream& err) {
   if (UsageError(args, 1, "dump FILE.cqm", err)) return kUsageStatus;
   QByteArray text;
   QString error;
@@ -108,7 +110,7 @@ int RunDump(const QStringList& args, QTextStream& err) {
   return 0;
 }
 
-int RunPack(const QStringList& args, QTextStream& err) {
+int RunPack(QStringList args, QTextStream& err) {
   if (UsageError(args, 2, "pack TEXT_FILE OUT.cqm", err)) return kUsageStatus;
   QFile input(args[0]);
   if (!input.open(QIODevice::ReadOnly)) {

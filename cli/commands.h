@@ -7,10 +7,14 @@
 namespace albumhound::cli {
 
 // Each command gets the arguments after its name and returns the exit status.
-int RunShow(const QStringList& args, QTextStream& out, QTextStream& err);
-int RunDump(const QStringList& args, QTextStream& err);
-int RunPack(const QStringList& args, QTextStream& err);
+int RunShow(QStringList args, QTextStream& out, QTextStream& err);
+int RunDump(QStringList args, QTextStream& err);
+int RunPack(QStringList args, QTextStream& err);
+int RunExport(QStringList args, QTextStream& err);
 int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// The help of the search command.
+const char* SearchUsage();
 
 }  // namespace albumhound::cli
 

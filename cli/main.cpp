@@ -2,28 +2,18 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "cli/command_help.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 
 namespace {
 
-const char kUsage[] =
-    "Usage: albumhound-cli COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Commands:\n"
-    "  show FILE.cqm            print the catalogue tree of a catalogue file\n"
-    "  dump FILE.cqm            write the stored catalogue text to standard "
-    "output\n"
-    "  pack TEXT_FILE OUT.cqm   store a catalogue text as a catalogue file\n"
-    "  search [--title] [--limit N | --no-limit] [--filter] "
-    "[--proxy HOST:PORT]\n"
-    "         [--source musicbrainz|freedb] [--musicbrainz-url URL] "
-    "[--rate N]\n"
-    "         [--contact E-MAIL] [--] WORDS... -o OUT.cqm\n"
-    "                           search MusicBrainz (or the CD database) and "
-    "save the result\n"
-    "  --help                   show this text\n"
-    "\n";
+using albumhound::cli::ExitStatus;
+
+int Usage(QTextStream& err, const QString& message) {
+  err << "albumhound-cli: " << message << " (see albumhound-cli --help)\n";
+  return static_cast<int>(ExitStatus::kUsage);
+}
 
 }  // namespace
 
@@ -32,24 +22,45 @@ int main(int argc, char** argv) {
   QTextStream out(stdout);
   QTextStream err(stderr);
   QStringList args = app.arguments().mid(1);
-  if (args.isEmpty() || args[0] == QLatin1String("--help") ||
-      args[0] == QLatin1String("-h") || args[0] == QLatin1String("help")) {
-    out << kUsage << albumhound::cli::ExitStatusHelp();
-    return args.isEmpty()
-               ? static_cast<int>(albumhound::cli::ExitStatus::kUsage)
-               : 0;
+  if (args.isEmpty()) {
+    // Not asked for: the help is the explanation of a usage error.
+    err << albumhound::cli::ProgramHelp();
+    return static_cast<int>(ExitStatus::kUsage);
   }
   const QString command = args.takeFirst();
+  if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+      (command == QLatin1String("help") && args.isEmpty())) {
+    out << albumhound::cli::ProgramHelp();
+    return 0;
+  }
+  if (command == QLatin1String("--version")) {
+    out << "albumhound-cli " ALBUMHOUND_VERSION "\n";
+    return 0;
+  }
+  const QString help = albumhound::cli::CommandHelp(command);
+  if (help.isEmpty()) {
+    return Usage(err, QStringLiteral("unknown command '%1'").arg(command));
+  }
+  if (albumhound::cli::AsksForHelp(args)) {
+    out << help;
+    return 0;
+  }
+  if (command == QLatin1String("help")) {
+    if (args.size() > 1) return Usage(err, QStringLiteral("help COMMAND"));
+    const QString topic = albumhound::cli::CommandHelp(args[0]);
+    if (topic.isEmpty()) {
+      return Usage(err, QStringLiteral("no command '%1'").arg(args[0]));
+    }
+    out << topic;
+    return 0;
+  }
   if (command == QLatin1String("show"))
     return albumhound::cli::RunShow(args, out, err);
   if (command == QLatin1String("dump"))
     return albumhound::cli::RunDump(args, err);
   if (command == QLatin1String("pack"))
     return albumhound::cli::RunPack(args, err);
-  if (command == QLatin1String("search")) {
-    return albumhound::cli::RunSearch(args, out, err);
-  }
-  err << "albumhound-cli: unknown command '" << command
-      << "' (see albumhound-cli --help)\n";
-  return static_cast<int>(albumhound::cli::ExitStatus::kUsage);
+  if (command == QLatin1String("export"))
+    return albumhound::cli::RunExport(args, err);
+  return albumhound::cli::RunSearch(args, out, err);
 }

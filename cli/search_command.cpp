@@ -13,6 +13,7 @@
 #include "catalogue/catalogue_tree.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/standard_output.h"
 #include "common/code_page.h"
 #include "platform/save_target.h"
 #include "search/connection_dialog.h"
@@ -35,9 +36,11 @@ const char kSearchUsage[] =
     "[--source musicbrainz|freedb]\n"
     "                             [--musicbrainz-url URL] [--rate N] "
     "[--contact E-MAIL]\n"
-    "                             [--] WORDS... -o OUT.cqm\n"
+    "                             [--] WORDS... -o OUT.cqm|-\n"
     "After \"--\" every argument is a search word (\"-- -M- -o OUT.cqm\"),\n"
     "but for a final \"-o OUT.cqm\" when no -o came before.\n"
+    "\"-o -\" writes the catalogue file to standard output (not to a\n"
+    "terminal) and the status lines to standard error.\n"
     "Exit status 3: nothing found; 4: no connection; 5: the catalogue was\n"
     "saved, but the search stopped early (albumhound-cli --help has all).\n";
 
@@ -220,6 +223,8 @@ bool ParseOptions(const QStringList& args, SearchOptions& options,
 
 }  // namespace
 
+const char* SearchUsage() { return kSearchUsage; }
+
 int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   SearchOptions options;
   QString error;
@@ -230,8 +235,14 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
 
   // Refused before searching, not after a search whose result has nowhere
   // to go; the save looks again.
+  const bool to_stdout = options.output == QLatin1String("-");
+  if (to_stdout && StdoutIsTerminal()) {
+    err << "albumhound-cli search: will not write a catalogue file to a "
+           "terminal; redirect standard output or name a file\n";
+    return static_cast<int>(ExitStatus::kUsage);
+  }
   QString target_reason;
-  if (!CheckSaveTarget(options.output, &target_reason)) {
+  if (!to_stdout && !CheckSaveTarget(options.output, &target_reason)) {
     err << "albumhound-cli search: Cannot save the catalogue " << options.output
         << ": " << target_reason << "; nothing searched\n";
     return static_cast<int>(ExitStatus::kFailed);
@@ -257,7 +268,10 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   // Without the option, the contact the build names.
   if (options.contact_given) settings.Contact = options.contact.toUtf8();
 
-  ConsoleSearchWindow window(out, options.words.join(u' '), options.title);
+  // Standard output carries the catalogue file then, so the status lines go
+  // beside it.
+  ConsoleSearchWindow window(to_stdout ? err : out, options.words.join(u' '),
+                             options.title);
   StopFlag stop{false};
   CurlPageFetcher fetcher(settings, stop);
   NoConnectionDialog dialog;
@@ -287,8 +301,20 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   SaveCatalogueOptions save_options;
   if (temp_dir.isValid()) save_options.temp_directory = temp_dir.path();
   QString save_error;
-  if (!SaveCatalogue(window.Tree(), options.output, &save_error,
-                     save_options)) {
+  if (to_stdout) {
+    QByteArray archive;
+    if (!BuildCatalogueArchive(CatalogueText(window.Tree()), &archive,
+                               &save_error, save_options.temp_directory)) {
+      err << "albumhound-cli search: " << save_error << '\n';
+      return static_cast<int>(ExitStatus::kFailed);
+    }
+    if (!WriteStdout(archive)) {
+      err << "albumhound-cli search: cannot write the catalogue to standard "
+             "output\n";
+      return static_cast<int>(ExitStatus::kFailed);
+    }
+  } else if (!SaveCatalogue(window.Tree(), options.output, &save_error,
+                            save_options)) {
     err << "albumhound-cli search: " << save_error << '\n';
     return static_cast<int>(ExitStatus::kFailed);
   }

@@ -1,7 +1,9 @@
 // albumhound-cli search, run as a program against tools/test_server.py.
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -460,6 +462,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The albums are read, but the disk of the output is full: the old file
 // stays as it was and the tool says why.
+// "-o -": the catalogue file's bytes on standard output, the status lines
+// beside them on standard error.
+TEST_F(SearchCommandTest, DashWritesTheCatalogueToStandardOutput) {
+  ASSERT_TRUE(StartServer());
+  const CliResult r = RunSearch(
+      {u"--proxy"_s, Proxy(), u"pink"_s, u"floyd"_s, u"-o"_s, u"-"_s});
+  EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.startsWith("4 Albums found\n")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("Albums showed 4 of 4\n"));
+  const QString saved = dir_.filePath(u"from_stdout.cqm"_s);
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(r.out);
+  file.close();
+  EXPECT_EQ(SavedAlbums(saved).size(), 4)
+      << SavedAlbums(saved).join(u'\n').toStdString();
+  EXPECT_FALSE(QFile::exists(u"-"_s));
+  EXPECT_TRUE(QDir(dir_.path()).entryList({u"-"_s}).isEmpty());
+}
+
+// A terminal gets no binary file: refused before anything is asked.
+TEST_F(SearchCommandTest, DashRefusesATerminal) {
+  ASSERT_TRUE(StartServer());
+  testing::CliOptions on_terminal;
+  on_terminal.in_child = [] {
+    int controller = -1;
+    int terminal = -1;
+    if (openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0 ||
+        dup2(terminal, STDOUT_FILENO) < 0) {
+      _exit(99);
+    }
+  };
+  const CliResult r =
+      RunCli({u"search"_s, u"--source"_s, u"freedb"_s, u"--proxy"_s, Proxy(),
+              u"pink"_s, u"-o"_s, u"-"_s},
+             on_terminal);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(r.err.contains("will not write a catalogue file to a terminal"))
+      << r.err.toStdString();
+  EXPECT_TRUE(server_->Requests().isEmpty());
+}
+
 TEST_F(SearchCommandTest, FullDiskKeepsTheOldOutputAndSaysWhy) {
   testing::SmallTmpfs disk;
   QString why;

@@ -179,6 +179,18 @@ def check_cli_runs(usr, env):
           (result.returncode, result.stdout, result.stderr))
 
 
+def check_versions(usr, env, version):
+    """Both programs name their version; the window without a display."""
+    for program in install_test.PROGRAMS:
+        result = subprocess.run(as_user() + [
+            os.path.join(usr, "bin", program), "--version"], env=env,
+                                capture_output=True, text=True, timeout=60)
+        check(result.returncode == 0 and
+              result.stdout == "%s %s\n" % (program, version),
+              "%s --version ended with %d:\n%s%s" %
+              (program, result.returncode, result.stdout, result.stderr))
+
+
 def check_window_starts(usr, env, scratch):
     log_path = os.path.join(scratch, "albumhound.log")
     with open(log_path, "w") as log:
@@ -245,6 +257,8 @@ def main():
         os.chmod(os.path.join(usr, "bin"), 0o555)
         env = start_environment(scratch)
         check_cli_runs(usr, env)
+        check_versions(usr, {key: value for key, value in env.items()
+                             if key != "QT_QPA_PLATFORM"}, version)
         check_window_starts(usr, env, scratch)
         left = sorted(set(os.listdir(os.path.join(usr, "bin"))) -
                       set(install_test.PROGRAMS))

@@ -4,6 +4,8 @@
   install_test.py --build-dir DIR layout      files, icons, names agree
   install_test.py --build-dir DIR validate    desktop-file-validate and
                                               appstreamcli on the installed files
+  install_test.py --build-dir DIR manuals     the installed manual pages render
+                                              without a warning
 
 Exit 0 when the checks pass, 1 when one fails, 77 (skipped) when a validator
 is not installed (tools/setup.sh installs them).
@@ -11,6 +13,7 @@ is not installed (tools/setup.sh installs them).
 
 import argparse
 import configparser
+import gzip
 import os
 import shutil
 import struct
@@ -24,6 +27,9 @@ PREFIX = "/usr"
 APP_ID = "org.albumhound.Albumhound"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 PROGRAMS = ("albumhound", "albumhound-cli")
+SOURCE_DIR = os.path.normpath(
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+DOC_DIR = os.path.join("share", "doc", "albumhound")
 
 
 class Failure(Exception):
@@ -111,8 +117,73 @@ def check_layout(usr, version):
     for text in ("summary", "name", "project_license", "metadata_license"):
         check((component.findtext(text) or "").strip(),
               "metainfo has no " + text)
+    # The sources it searches, not only the CD database.
+    for source in ("MusicBrainz", "CD database"):
+        check(source in component.findtext("summary"),
+              "the metainfo summary does not name " + source)
     check(component.find("content_rating") is not None,
           "metainfo has no content rating")
+    check_documents(usr, version)
+
+
+def read_gzip(path):
+    """The text of a gzip file written without a name or a time stamp."""
+    with open(path, "rb") as f:
+        head = f.read(10)
+    check(head[:2] == b"\x1f\x8b", path + " is not gzipped")
+    flags, mtime = head[3], struct.unpack("<I", head[4:8])[0]
+    check(not flags & 0x08 and mtime == 0,
+          path + " carries a file name or a time stamp (gzip -n)")
+    with gzip.open(path, "rt", encoding="utf-8") as f:
+        return f.read()
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+def check_documents(usr, version):
+    """Manual pages, copyright, changelog and completion, where Debian and
+    man look for them."""
+    for program in PROGRAMS:
+        page = os.path.join(usr, "share", "man", "man1", program + ".1.gz")
+        check(os.path.isfile(page), "no manual page " + page)
+        text = read_gzip(page)
+        title = ".TH %s 1 " % program.upper().replace("-", "\\-")
+        check(text.startswith(title), page + " does not begin with " + title)
+    cli_page = read_gzip(os.path.join(usr, "share", "man", "man1",
+                                      "albumhound-cli.1.gz"))
+    for status in range(6):
+        check(".B %d\n" % status in cli_page,
+              "albumhound-cli(1) lacks exit status %d" % status)
+
+    copyright_path = os.path.join(usr, DOC_DIR, "copyright")
+    check(os.path.isfile(copyright_path), "no " + copyright_path)
+    with open(copyright_path, encoding="utf-8") as f:
+        copyright_text = f.read()
+    check(copyright_text.startswith("Format: https://www.debian.org/doc/"
+                                    "packaging-manuals/copyright-format/1.0/"),
+          "the copyright file is not machine-readable")
+    # The licence it states is the repository's LICENSE, word for word.
+    with open(os.path.join(SOURCE_DIR, "LICENSE"), encoding="utf-8") as f:
+        licence = f.read().split("\n\n")
+    check(licence[0].strip() == "MIT License", "LICENSE is not MIT")
+    check("Copyright: 2026 Albumhound developers" in copyright_text and
+          "Copyright (c) 2026 Albumhound developers" in licence[1],
+          "copyright holders differ between LICENSE and copyright")
+    for paragraph in licence[2:]:
+        check(words(paragraph) in words(copyright_text.replace("\n .\n",
+                                                               "\n")),
+              "copyright lacks the LICENSE text %r" % paragraph[:40])
+
+    changelog = read_gzip(os.path.join(usr, DOC_DIR, "changelog.gz"))
+    top = changelog.splitlines()[0]
+    check(top.startswith("albumhound (%s) " % version),
+          "the changelog's last entry %r is not version %s" % (top, version))
+
+    completion = os.path.join(usr, "share", "bash-completion", "completions",
+                              "albumhound-cli")
+    check(os.path.isfile(completion), "no bash completion " + completion)
 
 
 def project_version(build_dir):
@@ -154,10 +225,25 @@ def check_validators(root, usr):
     return 0
 
 
+def check_manuals(usr):
+    """Each page through groff with every warning on, as man renders it."""
+    if shutil.which("groff") is None:
+        print("SKIPPED: groff not installed (bash tools/setup.sh installs it)")
+        return SKIPPED
+    for program in PROGRAMS:
+        page = os.path.join(usr, "share", "man", "man1", program + ".1.gz")
+        result = subprocess.run(
+            ["groff", "-man", "-Tutf8", "-ww", "-z"], input=read_gzip(page),
+            capture_output=True, text=True, timeout=60)
+        check(result.returncode == 0 and not result.stderr.strip(),
+              "groff warns on %s:\n%s" % (page, result.stderr))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
-    parser.add_argument("case", choices=("layout", "validate"))
+    parser.add_argument("case", choices=("layout", "validate", "manuals"))
     args = parser.parse_args()
     scratch = tempfile.mkdtemp(prefix="albumhound-install-")
     try:
@@ -166,6 +252,8 @@ def main():
         if args.case == "layout":
             check_layout(usr, project_version(args.build_dir))
             status = 0
+        elif args.case == "manuals":
+            status = check_manuals(usr)
         else:
             status = check_validators(root, usr)
     except Failure as failure:
