@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/language.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "platform/settings_location.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Albumhound"));
   QGuiApplication::setDesktopFileName(
       QStringLiteral("org.albumhound.Albumhound"));
+  // Before the first window, whose texts are set once.
+  const albumhound::ProgramLanguage language;
   return albumhound::RunProgram(
       albumhound::ProgramFileLocations(),
       albumhound::SingleInstance::DefaultSocketPath());
