@@ -1,28 +1,23 @@
 #include "app/captions.h"
 
-#include <QByteArray>
-
-#include "common/code_page.h"
+#include <QCoreApplication>
 
 namespace albumhound {
-namespace {
 
-QString From1251(const char* text) {
-  static const CodePage kCyrillic(QByteArrayLiteral("windows-1251"));
-  return kCyrillic.ToWide(QByteArray(text));
+QString ArtistCaption() {
+  return QCoreApplication::translate("albumhound::MainWindow", "Artist");
 }
 
-}  // namespace
-
-QString ArtistCaption() { return From1251("\xC0\xF0\xF2\xE8\xF1\xF2"); }
-
-QString AlbumCaption() { return From1251("\xC0\xEB\xFC\xE1\xEE\xEC"); }
+QString AlbumCaption() {
+  return QCoreApplication::translate("albumhound::MainWindow", "Album");
+}
 
 std::array<QString, 4> ColumnCaptions() {
-  return {From1251("\xC0\xF0\xF2\xE8\xF1\xF2 / \xC0\xEB\xFC\xE1\xEE\xEC / "
-                   "\xD2\xF0\xE5\xEA"),
-          From1251("\xB9"), From1251("\xC2\xF0\xE5\xEC\xFF"),
-          From1251("\xC6\xE0\xED\xF0")};
+  return {QCoreApplication::translate("albumhound::MainWindow",
+                                      "Artist / Album / Track"),
+          QCoreApplication::translate("albumhound::MainWindow", "No."),
+          QCoreApplication::translate("albumhound::MainWindow", "Time"),
+          QCoreApplication::translate("albumhound::MainWindow", "Genre")};
 }
 
 }  // namespace albumhound

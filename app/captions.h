@@ -6,12 +6,12 @@
 
 namespace albumhound {
 
-// The Russian captions of the window, kept as code page 1251 text as the
-// program always held them, and decoded from 1251 whatever the system's
-// code page, so that they read right everywhere.
-QString ArtistCaption();  // "Артист"
-QString AlbumCaption();   // "Альбом"
-// "Артист / Альбом / Трек", "№", "Время", "Жанр".
+// The captions the create step gives the mode buttons and the columns, in
+// the window's language: "Artist", "Album"; "Artist / Album / Track", "No.",
+// "Time", "Genre" (in Russian "Артист", "Альбом"; "Артист / Альбом / Трек",
+// "№", "Время", "Жанр").
+QString ArtistCaption();
+QString AlbumCaption();
 std::array<QString, 4> ColumnCaptions();
 
 }  // namespace albumhound

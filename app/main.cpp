@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/language.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "platform/settings_location.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Albumhound"));
   QGuiApplication::setDesktopFileName(
       QStringLiteral("org.albumhound.Albumhound"));
+  // Before the first window, whose texts are set once.
+  const albumhound::ProgramLanguage language;
   return albumhound::RunProgram(
       albumhound::ProgramFileLocations(),
       albumhound::SingleInstance::DefaultSocketPath());

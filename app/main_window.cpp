@@ -143,7 +143,7 @@ void MainWindow::BuildControls() {
   encoding_menu_ = new EncodingMenu(this);
   tree_menu_ = new QMenu(this);
   tree_menu_->setObjectName(QStringLiteral("TreeMenu"));
-  QAction* delete_action = tree_menu_->addAction(QStringLiteral("Delete"));
+  QAction* delete_action = tree_menu_->addAction(tr("Delete"));
   connect(delete_action, &QAction::triggered, this, &MainWindow::DeleteCommand);
 
   catalogue_dialog_ = new QFileDialog(this);
@@ -158,20 +158,19 @@ void MainWindow::BuildControls() {
   // Buttons sit at fixed places inside this panel, no layout.
   button_panel_ = StripPanel(top_panel_, "ButtonPanel", nullptr);
   top_layout->AddWidget(button_panel_, Side::kLeft, 108);
-  stop_button_ =
-      GlyphButton(button_panel_, "StopButton", "GB_STOP_BITMAP", 24,
-                  QStringLiteral("Stop the search (Esc)"), &kPanelGrey);
+  stop_button_ = GlyphButton(button_panel_, "StopButton", "GB_STOP_BITMAP", 24,
+                             tr("Stop the search (Esc)"), &kPanelGrey);
   stop_button_->setGeometry(50, 13, 32, 32);
   search_button_ =
       GlyphButton(button_panel_, "SearchButton", "GB_CONNECT_BITMAP", 24,
-                  QStringLiteral("Search (Enter)"), &kPanelGrey);
+                  tr("Search (Enter)"), &kPanelGrey);
   search_button_->setGeometry(2, 5, 32, 32);
   options_button_ =
       GlyphButton(button_panel_, "OptionsButton", "GB_OPTION_BITMAP", 24,
-                  QStringLiteral("Options"), &kPanelGrey);
+                  tr("Options"), &kPanelGrey);
   options_button_->setGeometry(36, 5, 32, 32);
   info_button_ = GlyphButton(button_panel_, "InfoButton", "GB_INFO_BITMAP", 24,
-                             QStringLiteral("About Albumhound"), &kPanelGrey);
+                             tr("About Albumhound"), &kPanelGrey);
   info_button_->setGeometry(70, 5, 32, 32);
 
   query_panel_ = StripPanel(top_panel_, "QueryPanel", nullptr);
@@ -199,7 +198,7 @@ void MainWindow::BuildControls() {
   }
   search_box_->addItem(QString());
   search_box_->setCurrentIndex(0);
-  search_box_->setToolTip(QStringLiteral("Search words"));
+  search_box_->setToolTip(tr("Search words"));
   // A combo box is as tall as its font needs, as on the handheld, where the
   // system sized it by its font whatever height the form gave.
   query_layout->AddWidget(
@@ -241,7 +240,7 @@ void MainWindow::BuildControls() {
                            kWidth - 2 - kProgressWidth - kStatusWidth);
   status_layout->AddWidget(status_label_, Side::kClient);
   // The encoding menu is offered from the status strip.
-  status_strip_->setToolTip(QStringLiteral("Right-click: encoding"));
+  status_strip_->setToolTip(tr("Right-click: encoding"));
   for (QWidget* w : {static_cast<QWidget*>(status_strip_),
                      static_cast<QWidget*>(status_label_),
                      static_cast<QWidget*>(progress_bar_)}) {
@@ -256,23 +255,21 @@ void MainWindow::BuildControls() {
   bottom_layout->AddWidget(tool_panel_, Side::kClient);
   auto* tool_layout = new DockLayout(tool_panel_, 2);
   new_button_ = GlyphButton(tool_panel_, "BitBtn1", "GRB_NEW_BITMAP", 12,
-                            QStringLiteral("New catalogue (Ctrl+N)"), nullptr);
+                            tr("New catalogue (Ctrl+N)"), nullptr);
   tool_layout->AddWidget(new_button_, Side::kLeft, 20);
-  open_button_ =
-      GlyphButton(tool_panel_, "BitBtn2", "GRB_OPEN_BITMAP", 12,
-                  QStringLiteral("Open a catalogue (Ctrl+O)"), nullptr);
+  open_button_ = GlyphButton(tool_panel_, "BitBtn2", "GRB_OPEN_BITMAP", 12,
+                             tr("Open a catalogue (Ctrl+O)"), nullptr);
   tool_layout->AddWidget(open_button_, Side::kLeft, 20);
-  save_button_ =
-      GlyphButton(tool_panel_, "BitBtn3", "GRB_SAVE_BITMAP", 12,
-                  QStringLiteral("Save the catalogue (Ctrl+S)"), nullptr);
+  save_button_ = GlyphButton(tool_panel_, "BitBtn3", "GRB_SAVE_BITMAP", 12,
+                             tr("Save the catalogue (Ctrl+S)"), nullptr);
   tool_layout->AddWidget(save_button_, Side::kLeft, 20);
   find_box_ = new QLineEdit(tool_panel_);
   find_box_->setObjectName(QStringLiteral("FindBox"));
-  find_box_->setToolTip(QStringLiteral("Name to find (Ctrl+F)"));
+  find_box_->setToolTip(tr("Name to find (Ctrl+F)"));
   find_box_->setMinimumSize(0, 0);
   tool_layout->AddWidget(find_box_, Side::kClient);
   find_button_ = GlyphButton(tool_panel_, "BitBtn4", "GRB_AGAIN_BITMAP", 12,
-                             QStringLiteral("Find next (Enter)"), nullptr);
+                             tr("Find next (Enter)"), nullptr);
   tool_layout->AddWidget(find_button_, Side::kRight, 20);
 
   // The tree with its header on top: ColumnHeader and CatalogueTree.
@@ -303,11 +300,12 @@ void MainWindow::BuildControls() {
   column_header_->setSectionResizeMode(QHeaderView::Interactive);
   column_header_->setStyleSheet(
       // The header's own ground too: the spare room right of the last
-      // section.
+      // section. One pixel of padding a side, so that "Genre" fits the 30
+      // pixels its column has.
       QStringLiteral("QHeaderView { background-color: rgb(%1, %2, %3); } "
                      "QHeaderView::section { background-color: rgb(%1, %2, "
                      "%3); border: 0px; border-right: 1px solid gray; "
-                     "padding: 0px 2px; }")
+                     "padding: 0px 1px; }")
           .arg(kHeaderGrey.red())
           .arg(kHeaderGrey.green())
           .arg(kHeaderGrey.blue()));

@@ -42,7 +42,8 @@
 namespace albumhound {
 namespace {
 
-const char kCatalogueFilter[] = "File of the catalogue (*.cqm)";
+const char kCatalogueFilter[] = QT_TRANSLATE_NOOP(
+    "albumhound::MainWindow", "File of the catalogue (*.cqm)");
 
 // The connection dialog as the search sees it: DialUpStarted is cleared
 // before the dialog opens and set from what it reports.
@@ -249,12 +250,12 @@ void MainWindow::ShowSelectedName() {
 QString MainWindow::RunCatalogueDialog(bool save,
                                        const QString& proposed_name) {
   QFileDialog* dialog = catalogue_dialog_;
-  const QString filter = QLatin1String(kCatalogueFilter);
+  const QString filter = tr(kCatalogueFilter);
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave
                              : QFileDialog::AcceptOpen);
   dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog->setWindowTitle(save ? QStringLiteral("Specify name of the catalogue")
-                              : QStringLiteral("Select the catalogue"));
+  dialog->setWindowTitle(save ? tr("Specify name of the catalogue")
+                              : tr("Select the catalogue"));
   dialog->setNameFilters({filter});
   dialog->selectNameFilter(filter);
   // Where the last catalogue was opened or saved, whatever folder the dialog
@@ -294,11 +295,11 @@ void MainWindow::SaveCommand() {
   // The dialog asked about the name as typed; the name rule may have made
   // it another file, which must not be replaced unasked either.
   if (target != chosen && QFileInfo::exists(target)) {
-    const int answer = ShowMessage(
-        this, QMessageBox::Question,
-        QFileInfo(target).fileName() +
-            QStringLiteral(" already exists.\nDo you want to replace it?"),
-        QMessageBox::Yes | QMessageBox::No);
+    const int answer =
+        ShowMessage(this, QMessageBox::Question,
+                    tr("%1 already exists.\nDo you want to replace it?")
+                        .arg(QFileInfo(target).fileName()),
+                    QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
   }
   SaveCatalogueFile(target);
@@ -417,7 +418,7 @@ void MainWindow::ShutDownNow() {
                     history_, platform_.protection, &error)) {
     // The close goes on, but the changes are not to vanish unnoticed.
     ShowMessage(this, QMessageBox::Warning,
-                QStringLiteral("The settings could not be saved.\n") + error,
+                tr("The settings could not be saved.") + u'\n' + error,
                 QMessageBox::Ok);
   }
   emit ShutDown();

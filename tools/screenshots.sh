@@ -11,7 +11,8 @@
 # 2, as on a high-DPI screen, and the three dialogs as the window opens
 # them: dialog_options.png, dialog_about.png and dialog_connection.png (a
 # search whose proxy does not answer, with the fake nmcli of the tests on
-# PATH as the phone book).
+# PATH as the phone book). The same under a Russian locale (LANGUAGE=ru):
+# window_results_ru.png and dialog_*_ru.png; all others are English.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out_dir=$(realpath -m "${1:-docs}")
@@ -84,9 +85,10 @@ chmod +x "$work/shoot.sh"
 
 cat >"$work/shoot_dialogs.sh" <<'INNER'
 #!/usr/bin/env bash
-# Runs inside Xvfb: $1 the program, $2 the output folder.
+# Runs inside Xvfb: $1 the program, $2 the output folder, $3 a name suffix,
+# $4 to $6 the titles of the options, about and connection dialogs.
 set -euo pipefail
-program=$1 out=$2
+program=$1 out=$2 suffix=$3 options_title=$4 about_title=$5 comm_title=$6
 "$program" &
 app=$!
 trap 'kill $app 2>/dev/null || true' EXIT
@@ -104,7 +106,7 @@ dialog() {
     head -n 1)
   [[ -n "$did" ]] || { echo "screenshots: no $title came up" >&2; exit 1; }
   sleep 0.7
-  import -window "$did" "$out/$name.png"
+  import -window "$did" "$out/$name$suffix.png"
   xdotool windowfocus --sync "$did" key Escape
   sleep 0.5
 }
@@ -116,12 +118,14 @@ search() {
   xdotool type --delay 40 'pink floyd'
   xdotool key Return
 }
-dialog dialog_options OptionForm options
-dialog dialog_about InfoForm about
-dialog dialog_connection CommForm search
+dialog dialog_options "$options_title" options
+dialog dialog_about "$about_title" about
+dialog dialog_connection "$comm_title" search
 INNER
 chmod +x "$work/shoot_dialogs.sh"
 
+# English unless a run asks for Russian, whatever the caller's locale.
+export LC_ALL=C.UTF-8 LANGUAGE=
 export XDG_RUNTIME_DIR="$work/run"
 export XDG_CONFIG_HOME="$work/config"
 write_settings
@@ -130,14 +134,21 @@ xvfb-run -a -s '-screen 0 640x800x24' \
 write_settings
 QT_SCALE_FACTOR=2 xvfb-run -a -s '-screen 0 640x800x24' \
   "$work/shoot.sh" "$work/albumhound" "$out_dir" "_2x"
+write_settings
+LANGUAGE=ru xvfb-run -a -s '-screen 0 640x800x24' \
+  "$work/shoot.sh" "$work/albumhound" "$out_dir" "_ru"
 
 # The dialogs. Nothing listens on the proxy's port, so the search offers the
 # connection dialog, which lists the fake nmcli's connections. The face is
 # one that Xvfb's fonts offer, so that the picker shows it preset.
 port=1 font="DejaVu Sans"
-write_settings
 printf 'Office\nHome\nMobile broadband\n' >"$work/nmcli_list"
-PATH="$PWD/tests/data/fake_nmcli:$PATH" FAKE_NMCLI_LIST="$work/nmcli_list" \
-  xvfb-run -a -s '-screen 0 640x800x24' \
-  "$work/shoot_dialogs.sh" "$work/albumhound" "$out_dir"
+shoot_dialogs() {
+  write_settings
+  PATH="$PWD/tests/data/fake_nmcli:$PATH" FAKE_NMCLI_LIST="$work/nmcli_list" \
+    xvfb-run -a -s '-screen 0 640x800x24' \
+    "$work/shoot_dialogs.sh" "$work/albumhound" "$out_dir" "$@"
+}
+shoot_dialogs "" Options "About Albumhound" Connection
+LANGUAGE=ru shoot_dialogs _ru Параметры "О программе Albumhound" Соединение
 ls -l "$out_dir"/window_*.png "$out_dir"/dialog_*.png

@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build clang-format pkg-config
-  qt6-base-dev libcurl4-openssl-dev zlib1g-dev libsodium-dev
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  libcurl4-openssl-dev zlib1g-dev libsodium-dev
   desktop-file-utils appstream dpkg-dev lintian groff-base
   libgtest-dev libgmock-dev libbenchmark-dev python3 curl
   xvfb xauth

@@ -19,7 +19,7 @@ CommForm::CommForm(PhoneBook& phone_book, DialUp& dial_up, QWidget* parent,
                    MessageFunction tell)
     : QDialog(parent), dial_up_(dial_up), tell_(std::move(tell)) {
   setObjectName(QStringLiteral("CommForm"));
-  setWindowTitle(QStringLiteral("CommForm"));
+  setWindowTitle(tr("Connection"));
   setFont(DialogFont(12));
   resize(kFormWidth, kFormHeight);
 
@@ -36,15 +36,13 @@ CommForm::CommForm(PhoneBook& phone_book, DialUp& dial_up, QWidget* parent,
   layout->addWidget(entries_, 1);
   layout->addWidget(bottom);
 
-  auto* caption =
-      new QLabel(QStringLiteral("Select Connection:"), top->client());
+  auto* caption = new QLabel(tr("Select Connection:"), top->client());
   caption->setFont(DialogFont(14));
   Place(caption, 11, 3, 208, 16);
-  auto* ok =
-      Named(new QPushButton(QStringLiteral("Ok"), bottom->client()), "Ok");
+  auto* ok = Named(new QPushButton(tr("Ok"), bottom->client()), "Ok");
   Place(ok, 155, 1, kButtonWidth, 20);
-  auto* cancel = Named(
-      new QPushButton(QStringLiteral("Cancel"), bottom->client()), "Cancel");
+  auto* cancel =
+      Named(new QPushButton(tr("Cancel"), bottom->client()), "Cancel");
   Place(cancel, 11, 1, kButtonWidth, 20);
 
   entries_->addItems(phone_book.Entries());

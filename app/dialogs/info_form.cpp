@@ -1,5 +1,6 @@
 #include "app/dialogs/info_form.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -55,32 +56,32 @@ QLabel* AddText(const QString& text, QWidget* parent, int x, int y, int width,
 }  // namespace
 
 QStringList AboutTitleLines() {
-  return {QStringLiteral("Albumhound"), QStringLiteral("Program"),
+  return {QStringLiteral("Albumhound"),
+          QCoreApplication::translate("albumhound::InfoForm", "Program"),
           QStringLiteral(" v.") + QString::fromLatin1(kVersion)};
 }
 
 QString AboutSources() {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+      "albumhound::InfoForm",
       "Sources: MusicBrainz (its data is CC0) by default, as the freedb web "
       "search went offline in 2020; Options still offers freedb.");
 }
 
 QString AboutDescription(const QString& host) {
-  // UTF-8 in the source, so the text reads right under any code page.
-  return QString::fromUtf8(
-             "Поиск дискографий музыкальных исполнителей на сайте ") +
-         host +
-         QString::fromUtf8(
-             ". Результаты поиска выводятся на экран в виде каталога. "
-             "Автор не гарантирует нормальную работу программы в случае "
-             "изменения работы сервера ") +
-         host + QStringLiteral(".");
+  return QCoreApplication::translate(
+             "albumhound::InfoForm",
+             "Looks up the discographies of music performers on the site "
+             "%1. The search results are shown on the screen as a catalogue. "
+             "The author does not guarantee that the program works properly "
+             "if the server %1 changes the way it works.")
+      .arg(host);
 }
 
 InfoForm::InfoForm(QWidget* parent, const QString& logo_path)
     : QDialog(parent) {
   setObjectName(QStringLiteral("InfoForm"));
-  setWindowTitle(QStringLiteral("InfoForm"));
+  setWindowTitle(tr("About Albumhound"));
   setFont(DialogFont(12));
   resize(kFormWidth, kFormHeight);
 
@@ -117,7 +118,7 @@ InfoForm::InfoForm(QWidget* parent, const QString& logo_path)
                 box.bottom() + 1 - sources_top),
         "Sources");
 
-  auto* ok = Named(new QPushButton(QStringLiteral("Ok"), band->client()), "Ok");
+  auto* ok = Named(new QPushButton(tr("Ok"), band->client()), "Ok");
   Place(ok, 85, 6, kButtonWidth, 22);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -14,7 +14,8 @@ inline constexpr char16_t kLogoResource[] = u":/MY_LOGO.png";
 
 // The three lines of the about box's title, the last one with its blank.
 QStringList AboutTitleLines();
-// The about box's Russian paragraph naming the search site `host`.
+// The about box's paragraph naming the search site `host` twice, in the
+// window's language (the Russian one is the program's own).
 QString AboutDescription(const QString& host);
 
 // The line below the description naming the search sources and the licence

@@ -24,16 +24,16 @@ constexpr int kFormWidth = 240;
 constexpr int kFormHeight = 296;
 constexpr int kBandHeight = 27;
 
-QLabel* AddLabel(const char* text, QWidget* parent, int x, int y, int width,
+QLabel* AddLabel(const QString& text, QWidget* parent, int x, int y, int width,
                  int height) {
-  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  auto* label = new QLabel(text, parent);
   Place(label, x, y, width, height);
   return label;
 }
 
-QCheckBox* AddCheckBox(const char* text, const char* name, QWidget* parent,
+QCheckBox* AddCheckBox(const QString& text, const char* name, QWidget* parent,
                        int x, int y, int width) {
-  auto* box = Named(new QCheckBox(QString::fromLatin1(text), parent), name);
+  auto* box = Named(new QCheckBox(text, parent), name);
   Place(box, x, y, width, kDefaultControlHeight);
   return box;
 }
@@ -63,7 +63,7 @@ OptionForm::OptionForm(Settings& settings,
       settings_(settings),
       apply_tree_font_(std::move(apply_tree_font)) {
   setObjectName(QStringLiteral("OptionForm"));
-  setWindowTitle(QStringLiteral("OptionForm"));
+  setWindowTitle(tr("Options"));
   setFont(DialogFont(12));
   resize(kFormWidth, kFormHeight);
 
@@ -76,20 +76,19 @@ OptionForm::OptionForm(Settings& settings,
   layout->addWidget(main, 1);
   layout->addWidget(band);
 
-  auto* cancel = Named(
-      new QPushButton(QStringLiteral("Cancel"), band->client()), "Cancel");
+  auto* cancel = Named(new QPushButton(tr("Cancel"), band->client()), "Cancel");
   Place(cancel, 16, 2, kButtonWidth, 20);
-  auto* ok = Named(new QPushButton(QStringLiteral("Ok"), band->client()), "Ok");
+  auto* ok = Named(new QPushButton(tr("Ok"), band->client()), "Ok");
   Place(ok, 155, 2, kButtonWidth, 20);
   ok->setDefault(true);
 
   QWidget* area = main->client();
-  AddLabel("Albums", area, 179, 37, 40, 14);
-  filtration_ = AddCheckBox("Filtration", "Filtration", area, 11, 32, 64);
+  AddLabel(tr("Albums"), area, 179, 37, 40, 14);
+  filtration_ = AddCheckBox(tr("Filtration"), "Filtration", area, 11, 32, 64);
   // Up to the album limit rather than 57 wide: in a stand-in face, Tahoma
   // missing, the caption needs more.
-  no_more_ = AddCheckBox("No more", "NoMore", area, 75, 32, 139 - 75);
-  default_connection_ = AddCheckBox("Default Connection Setting",
+  no_more_ = AddCheckBox(tr("No more"), "NoMore", area, 75, 32, 139 - 75);
+  default_connection_ = AddCheckBox(tr("Default Connection Setting"),
                                     "DefaultConnection", area, 11, 51, 152);
   album_limit_ = AddEdit("AlbumLimit", area, 139, 34, 32, 18);
   album_limit_->setValidator(new QRegularExpressionValidator(
@@ -102,18 +101,18 @@ OptionForm::OptionForm(Settings& settings,
   Place(font_face_, 11, 3, 131, kDefaultControlHeight);
   font_face_->setEditable(false);
   font_height_ = AddEdit("FontHeight", area, 147, 3, 24, kDefaultControlHeight);
-  bold_ = AddCheckBox("Bold", "Bold", area, 179, 3, 48);
+  bold_ = AddCheckBox(tr("Bold"), "Bold", area, 179, 3, 48);
 
-  AddLabel("Proxi:", group, 6, 12, 74, 15);
+  AddLabel(tr("Proxi:"), group, 6, 12, 74, 15);
   proxy_ = AddEdit("Proxi", group, 80, 12, 120, 16);
-  AddLabel("Port:", group, 6, 31, 74, 16);
+  AddLabel(tr("Port:"), group, 6, 31, 74, 16);
   port_ = AddEdit("Port", group, 80, 31, 120, 17);
-  AddLabel("Username:", group, 6, 50, 74, 15);
+  AddLabel(tr("Username:"), group, 6, 50, 74, 15);
   user_ = AddEdit("Username", group, 80, 50, 120, 17);
-  AddLabel("Password:", group, 6, 68, 74, 15);
+  AddLabel(tr("Password:"), group, 6, 68, 74, 15);
   password_ = AddEdit("Password", group, 80, 68, 120, 17);
   password_->setEchoMode(QLineEdit::Password);
-  AddLabel("Exceptions (Separated by\";\"):", group, 6, 86, 186, 14);
+  AddLabel(tr("Exceptions (Separated by\";\"):"), group, 6, 86, 186, 14);
   exceptions_ = Named(new QPlainTextEdit(group), "Exceptions");
   Place(exceptions_, 6, 103, 194, 49);
   exceptions_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -126,15 +125,15 @@ OptionForm::OptionForm(Settings& settings,
   source_ = Named(new QComboBox(area), "Source");
   Place(source_, 11, 236, 112, kDefaultControlHeight);
   source_->setEditable(false);
-  source_->setToolTip(QStringLiteral("Where searches go"));
+  source_->setToolTip(tr("Where searches go"));
   // Item index == the value of Settings::Source.
-  source_->addItem(QStringLiteral("freedb web search"));  // kCdDatabase
-  source_->addItem(QStringLiteral("MusicBrainz"));        // kMusicBrainz
+  source_->addItem(tr("freedb web search"));        // kCdDatabase
+  source_->addItem(QStringLiteral("MusicBrainz"));  // kMusicBrainz
   contact_ = AddEdit("Contact", area, 127, 236, 92, kDefaultControlHeight);
-  contact_->setPlaceholderText(QStringLiteral("Your e-mail"));
+  contact_->setPlaceholderText(tr("Your e-mail"));
   contact_->setToolTip(
-      QStringLiteral("Your e-mail address, sent with each MusicBrainz "
-                     "request as the service asks"));
+      tr("Your e-mail address, sent with each MusicBrainz "
+         "request as the service asks"));
 
   Fill();
 

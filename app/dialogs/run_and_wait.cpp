@@ -1,5 +1,6 @@
 #include "app/dialogs/run_and_wait.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -20,7 +21,8 @@ void ShowMessage(QWidget* parent, const QString& text) {
 WaitEnd RunAndWait(DialUp& dial_up, const QString& program,
                    const QString& parameters, QWidget* parent,
                    const MessageFunction& tell, WaitCancel* cancel) {
-  const QString error = QStringLiteral("Error starting Connection");
+  const QString error = QCoreApplication::translate(
+      "albumhound::CommForm", "Error starting Connection");
   const auto cancelled = [cancel] {
     return cancel != nullptr && cancel->IsCancelled();
   };
@@ -59,14 +61,16 @@ WaitEnd RunAndWait(DialUp& dial_up, const QString& program,
   if (cancelled()) end = WaitEnd::kCancelled;
   if (end != WaitEnd::kEnded) {
     dial_up.Abandon();
-    if (end == WaitEnd::kTerminating) tell(parent, QStringLiteral("Cancel"));
+    if (end == WaitEnd::kTerminating)
+      tell(parent,
+           QCoreApplication::translate("albumhound::CommForm", "Cancel"));
     return end;
   }
   if (dial_up.ExitCode() != 0) {
     tell(parent, error);
     return WaitEnd::kFailed;
   }
-  tell(parent, QStringLiteral("Ok!"));
+  tell(parent, QCoreApplication::translate("albumhound::CommForm", "Ok!"));
   return WaitEnd::kEnded;
 }
 

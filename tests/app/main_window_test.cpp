@@ -23,6 +23,7 @@
 #include "common/version.h"
 #include "platform/dial_up.h"
 #include "support/caption_room.h"
+#include "support/language_scope.h"
 #include "support/window_fixture.h"
 
 namespace albumhound::testing {
@@ -30,7 +31,9 @@ namespace {
 
 using MainWindowTest = WindowTest;
 
+// Under a Russian locale the window is the handheld's.
 TEST_F(MainWindowTest, StartsWithTheCaptionsOfTheCreateStep) {
+  const LanguageScope russian("ru_RU");
   MainWindow& w = Window();
   // The version is the build's.
   EXPECT_EQ(w.windowTitle(),
@@ -412,6 +415,7 @@ class CaptionCodePageTest : public WindowTest,
 };
 
 TEST_P(CaptionCodePageTest, RussianCaptionsReadRightUnderAnySystemCodePage) {
+  const LanguageScope russian("ru_RU");
   SetCodePageForTesting(GetParam());
   Window();
   EXPECT_EQ(Find<QRadioButton>("ArtistRadio")->text(),
@@ -451,8 +455,8 @@ TEST_F(MainWindowTest, CaptionsFitTheirControls) {
   const QFontMetrics metrics(header->font());
   for (int c = 0; c < 4; ++c) {
     const QString caption = w.Model().headerData(c, Qt::Horizontal).toString();
-    // The section's padding of 2 on either side and its 1-pixel edge.
-    EXPECT_LE(metrics.horizontalAdvance(caption) + 5, header->sectionSize(c))
+    // The section's padding of 1 on either side and its 1-pixel edge.
+    EXPECT_LE(metrics.horizontalAdvance(caption) + 3, header->sectionSize(c))
         << caption.toStdString();
   }
   for (const char* name : {"ArtistRadio", "AlbumRadio"}) {

@@ -80,7 +80,7 @@ class CommFormTest : public ::testing::Test {
 
 TEST_F(CommFormTest, ListsThePhoneBookUnsortedWithNothingPicked) {
   auto form = MakeForm();
-  EXPECT_EQ(form->windowTitle(), "CommForm");
+  EXPECT_EQ(form->windowTitle(), "Connection");
   auto* list = Child<QListWidget>(form.get(), "Entries");
   QStringList shown;
   for (int i = 0; i < list->count(); ++i) shown.append(list->item(i)->text());

@@ -11,6 +11,7 @@
 #include "common/code_page.h"
 #include "common/version.h"
 #include "dialogs/dialog_test_support.h"
+#include "support/language_scope.h"
 #include "support/qt_printers.h"
 
 namespace albumhound {
@@ -40,7 +41,7 @@ class InfoFormTest : public ::testing::Test {
 
 TEST_F(InfoFormTest, TitleIsThreeCentredLines) {
   InfoForm form(nullptr, logo_path_);
-  EXPECT_EQ(form.windowTitle(), "InfoForm");
+  EXPECT_EQ(form.windowTitle(), "About Albumhound");
   auto* title = Child<QLabel>(&form, "Title");
   ASSERT_NE(title, nullptr);
   // The version is the build's.
@@ -54,7 +55,9 @@ TEST_F(InfoFormTest, TitleIsThreeCentredLines) {
   EXPECT_EQ(title->geometry(), QRect(99, 6, 128, 102));
 }
 
+// The paragraph of the handheld, under a Russian locale.
 TEST_F(InfoFormTest, DescriptionNamesTheSearchHostTwice) {
+  const testing::LanguageScope russian("ru_RU");
   const QString expected = QString::fromUtf8(
       "\xD0\x9F\xD0\xBE\xD0\xB8\xD1\x81\xD0\xBA "  // Поиск
       "\xD0\xB4\xD0\xB8\xD1\x81\xD0\xBA\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD1"
@@ -87,6 +90,25 @@ TEST_F(InfoFormTest, DescriptionNamesTheSearchHostTwice) {
   EXPECT_EQ(box.width(), 224);
   EXPECT_LE(box.height(), 142);
   EXPECT_LE(description->heightForWidth(224), box.height());
+}
+
+// In any other language the paragraph says the same in English.
+TEST_F(InfoFormTest, DescriptionIsEnglishOutsideRussian) {
+  for (const char* locale : {"en_US", "de_DE"}) {
+    const testing::LanguageScope language(locale);
+    EXPECT_EQ(AboutDescription("cd.example"),
+              "Looks up the discographies of music performers on the site "
+              "cd.example. The search results are shown on the screen as a "
+              "catalogue. The author does not guarantee that the program "
+              "works properly if the server cd.example changes the way it "
+              "works.")
+        << locale;
+    InfoForm form(nullptr, logo_path_);
+    EXPECT_EQ(Child<QLabel>(&form, "Description")->text(),
+              AboutDescription(kHost))
+        << locale;
+    EXPECT_EQ(AboutTitleLines()[1], "Program") << locale;
+  }
 }
 
 TEST_F(InfoFormTest, SourcesLineNamesTheDefaultAndWhy) {
@@ -124,6 +146,7 @@ TEST_F(InfoFormTest, SourcesLineNamesBothSourcesAndTheLicence) {
 }
 
 TEST_F(InfoFormTest, DescriptionReadsTheSameUnderAnyCodePage) {
+  const testing::LanguageScope russian("ru_RU");
   const QString under_locale = AboutDescription(kHost);
   SetCodePageForTesting("windows-1252");
   EXPECT_EQ(AboutDescription(kHost), under_locale);

@@ -84,7 +84,7 @@ TEST_F(OptionFormTest, ShowsEveryField) {
   Settings start = Edited();
   start.Font = SomeFamily().toUtf8();
   Open(start);
-  EXPECT_EQ(form_->windowTitle(), "OptionForm");
+  EXPECT_EQ(form_->windowTitle(), "Options");
   EXPECT_TRUE(Get<QCheckBox>("Filtration")->isChecked());
   EXPECT_FALSE(Get<QCheckBox>("NoMore")->isChecked());
   EXPECT_FALSE(Get<QCheckBox>("DefaultConnection")->isChecked());
