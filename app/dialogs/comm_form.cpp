@@ -40,6 +40,7 @@ CommForm::CommForm(PhoneBook& phone_book, DialUp& dial_up, QWidget* parent,
       new QLabel(QStringLiteral("Select Connection:"), top->client());
   caption->setFont(DialogFont(14));
   Place(caption, 11, 3, 208, 16);
+  LabelField(caption, entries_);
   auto* ok =
       Named(new QPushButton(QStringLiteral("Ok"), bottom->client()), "Ok");
   Place(ok, 155, 1, kButtonWidth, 20);
