@@ -27,6 +27,8 @@
 #include "app/dock_layout.h"
 #include "app/encoding_menu.h"
 #include "app/header_column_widths.h"
+#include "app/named_combo_accessible.h"
+#include "app/palette/design_colour.h"
 #include "app/status_line.h"
 #include "app/view/catalogue_model.h"
 #include "app/view/catalogue_view_sync.h"
@@ -64,9 +66,7 @@ QFrame* StripPanel(QWidget* parent, const char* name, const QColor* colour,
     panel->setLineWidth(1);
   }
   if (colour != nullptr) {
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, *colour);
-    panel->setPalette(palette);
+    SetDesignColour(panel, QPalette::Window, {*colour, QPalette::Window});
     panel->setAutoFillBackground(true);
   }
   return panel;
@@ -86,9 +86,7 @@ QPushButton* GlyphButton(QWidget* parent, const char* name, const char* glyph,
   button->setAccessibleName(tip);
   button->setFocusPolicy(Qt::StrongFocus);
   if (colour != nullptr) {
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, *colour);
-    button->setPalette(palette);
+    SetDesignColour(button, QPalette::Button, {*colour, QPalette::Button});
   }
   return button;
 }
@@ -191,14 +189,12 @@ void MainWindow::BuildControls() {
       QComboBox::AdjustToMinimumContentsLengthWithIcon);
   search_box_->setFont(PixelFont(font(), 12));
   search_box_->setMinimumSize(0, 0);
-  {
-    QPalette palette = search_box_->palette();
-    palette.setColor(QPalette::Base, kSearchCream);
-    search_box_->setPalette(palette);
-  }
+  SetDesignColour(search_box_, QPalette::Base, {kSearchCream, QPalette::Base});
   search_box_->addItem(QString());
   search_box_->setCurrentIndex(0);
   search_box_->setToolTip(tr("Search words"));
+  // Named by what it is for; its words are its value.
+  NameComboBox(search_box_, search_box_->toolTip());
   // A combo box is as tall as its font needs, as on the handheld, where the
   // system sized it by its font whatever height the form gave.
   query_layout->AddWidget(
@@ -266,6 +262,7 @@ void MainWindow::BuildControls() {
   find_box_ = new QLineEdit(tool_panel_);
   find_box_->setObjectName(QStringLiteral("FindBox"));
   find_box_->setToolTip(tr("Name to find (Ctrl+F)"));
+  find_box_->setAccessibleName(find_box_->toolTip());
   find_box_->setMinimumSize(0, 0);
   tool_layout->AddWidget(find_box_, Side::kClient);
   find_button_ = GlyphButton(tool_panel_, "BitBtn4", "GRB_AGAIN_BITMAP", 12,
@@ -275,6 +272,7 @@ void MainWindow::BuildControls() {
   // The tree with its header on top: ColumnHeader and CatalogueTree.
   tree_view_ = new QTreeView(this);
   tree_view_->setObjectName(QStringLiteral("CatalogueTree"));
+  tree_view_->setAccessibleName(tr("Catalogue"));
   tree_view_->setFrameShape(QFrame::NoFrame);
   tree_view_->setModel(model_.get());
   tree_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -298,17 +296,20 @@ void MainWindow::BuildControls() {
   column_header_->setSectionsMovable(true);
   column_header_->setHighlightSections(false);
   column_header_->setSectionResizeMode(QHeaderView::Interactive);
-  column_header_->setStyleSheet(
-      // The header's own ground too: the spare room right of the last
-      // section. One pixel of padding a side, so that "Genre" fits the 30
-      // pixels its column has.
-      QStringLiteral("QHeaderView { background-color: rgb(%1, %2, %3); } "
-                     "QHeaderView::section { background-color: rgb(%1, %2, "
-                     "%3); border: 0px; border-right: 1px solid gray; "
-                     "padding: 0px 1px; }")
-          .arg(kHeaderGrey.red())
-          .arg(kHeaderGrey.green())
-          .arg(kHeaderGrey.blue()));
+  FollowApplicationPalette(column_header_, [header = column_header_] {
+    const QColor ground =
+        ResolveColour({kHeaderGrey, QPalette::Button},
+                      QApplication::palette(header), QPalette::Active);
+    header->setStyleSheet(
+        // The header's own ground too: the spare room right of the last
+        // section. One pixel of padding a side, so that "Genre" fits the 30
+        // pixels its column has.
+        QStringLiteral("QHeaderView { background-color: %1; } "
+                       "QHeaderView::section { background-color: %1; "
+                       "border: 0px; border-right: 1px solid gray; "
+                       "padding: 0px 1px; }")
+            .arg(ground.name()));
+  });
   column_header_->resizeSection(0, 150);
   column_header_->resizeSection(1, 30);
   column_header_->resizeSection(2, 36);

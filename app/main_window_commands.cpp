@@ -153,6 +153,11 @@ void MainWindow::ConnectCommands() {
   });
   shortcut(QKeySequence::Delete, tree_view_, Qt::WidgetShortcut,
            &MainWindow::DeleteCommand);
+  // The keys' double tap; the keypad's Enter matches without its modifier.
+  for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+    shortcut(QKeySequence(enter), tree_view_, Qt::WidgetShortcut,
+             &MainWindow::ShowNodeToggle);
+  }
 }
 
 void MainWindow::SearchCommand() {

@@ -8,15 +8,17 @@
 #
 # Writes window_start.png, window_searching.png and window_results.png to
 # OUT_DIR (default docs/), plus window_results_2x.png at a scale factor of
-# 2, as on a high-DPI screen, and the three dialogs as the window opens
-# them: dialog_options.png, dialog_about.png and dialog_connection.png (a
-# search whose proxy does not answer, with the fake nmcli of the tests on
+# 2, as on a high-DPI screen, window_results_dark.png under a dark desktop
+# theme (qt6ct's "darker" colour scheme, as a desktop that sets Qt's theme
+# through qt6ct gives it), and the three dialogs as the window opens them:
+# dialog_options.png, dialog_about.png and dialog_connection.png (a search
+# whose proxy does not answer, with the fake nmcli of the tests on
 # PATH as the phone book). The same under a Russian locale (LANGUAGE=ru):
 # window_results_ru.png and dialog_*_ru.png; all others are English.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out_dir=$(realpath -m "${1:-docs}")
-bash tools/setup.sh xdotool imagemagick
+bash tools/setup.sh xdotool imagemagick qt6ct
 bash tools/build.sh
 mkdir -p "$out_dir"
 
@@ -137,6 +139,13 @@ QT_SCALE_FACTOR=2 xvfb-run -a -s '-screen 0 640x800x24' \
 write_settings
 LANGUAGE=ru xvfb-run -a -s '-screen 0 640x800x24' \
   "$work/shoot.sh" "$work/albumhound" "$out_dir" "_ru"
+mkdir -p "$work/config/qt6ct"
+printf '%s\n' '[Appearance]' custom_palette=true style=Fusion \
+  color_scheme_path=/usr/share/qt6ct/colors/darker.conf \
+  >"$work/config/qt6ct/qt6ct.conf"
+write_settings
+QT_QPA_PLATFORMTHEME=qt6ct xvfb-run -a -s '-screen 0 640x800x24' \
+  "$work/shoot.sh" "$work/albumhound" "$out_dir" "_dark"
 
 # The dialogs. Nothing listens on the proxy's port, so the search offers the
 # connection dialog, which lists the fake nmcli's connections. The face is

@@ -83,7 +83,7 @@ OptionForm::OptionForm(Settings& settings,
   ok->setDefault(true);
 
   QWidget* area = main->client();
-  AddLabel(tr("Albums"), area, 179, 37, 40, 14);
+  QLabel* albums = AddLabel(tr("Albums"), area, 179, 37, 40, 14);
   filtration_ = AddCheckBox(tr("Filtration"), "Filtration", area, 11, 32, 64);
   // Up to the album limit rather than 57 wide: in a stand-in face, Tahoma
   // missing, the caption needs more.
@@ -93,6 +93,7 @@ OptionForm::OptionForm(Settings& settings,
   album_limit_ = AddEdit("AlbumLimit", area, 139, 34, 32, 18);
   album_limit_->setValidator(new QRegularExpressionValidator(
       QRegularExpression(QStringLiteral("[0-9]*")), album_limit_));
+  LabelField(albums, album_limit_);
 
   auto* group = Named(new QGroupBox(area), "ProxyGroup");
   Place(group, 11, 72, 208, 160);
@@ -100,20 +101,28 @@ OptionForm::OptionForm(Settings& settings,
   font_face_ = Named(new QComboBox(area), "FontFace");
   Place(font_face_, 11, 3, 131, kDefaultControlHeight);
   font_face_->setEditable(false);
+  font_face_->setAccessibleName(tr("Font"));
   font_height_ = AddEdit("FontHeight", area, 147, 3, 24, kDefaultControlHeight);
+  font_height_->setAccessibleName(tr("Font height"));
   bold_ = AddCheckBox(tr("Bold"), "Bold", area, 179, 3, 48);
 
-  AddLabel(tr("Proxi:"), group, 6, 12, 74, 15);
+  QLabel* proxy_label = AddLabel(tr("Proxi:"), group, 6, 12, 74, 15);
   proxy_ = AddEdit("Proxi", group, 80, 12, 120, 16);
-  AddLabel(tr("Port:"), group, 6, 31, 74, 16);
+  LabelField(proxy_label, proxy_);
+  QLabel* port_label = AddLabel(tr("Port:"), group, 6, 31, 74, 16);
   port_ = AddEdit("Port", group, 80, 31, 120, 17);
-  AddLabel(tr("Username:"), group, 6, 50, 74, 15);
+  LabelField(port_label, port_);
+  QLabel* user_label = AddLabel(tr("Username:"), group, 6, 50, 74, 15);
   user_ = AddEdit("Username", group, 80, 50, 120, 17);
-  AddLabel(tr("Password:"), group, 6, 68, 74, 15);
+  LabelField(user_label, user_);
+  QLabel* password_label = AddLabel(tr("Password:"), group, 6, 68, 74, 15);
   password_ = AddEdit("Password", group, 80, 68, 120, 17);
+  LabelField(password_label, password_);
   password_->setEchoMode(QLineEdit::Password);
-  AddLabel(tr("Exceptions (Separated by\";\"):"), group, 6, 86, 186, 14);
+  QLabel* exceptions_label =
+      AddLabel(tr("Exceptions (Separated by\";\"):"), group, 6, 86, 186, 14);
   exceptions_ = Named(new QPlainTextEdit(group), "Exceptions");
+  LabelField(exceptions_label, exceptions_);
   Place(exceptions_, 6, 103, 194, 49);
   exceptions_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   exceptions_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -126,11 +135,13 @@ OptionForm::OptionForm(Settings& settings,
   Place(source_, 11, 236, 112, kDefaultControlHeight);
   source_->setEditable(false);
   source_->setToolTip(tr("Where searches go"));
+  source_->setAccessibleName(source_->toolTip());
   // Item index == the value of Settings::Source.
   source_->addItem(tr("freedb web search"));        // kCdDatabase
   source_->addItem(QStringLiteral("MusicBrainz"));  // kMusicBrainz
   contact_ = AddEdit("Contact", area, 127, 236, 92, kDefaultControlHeight);
   contact_->setPlaceholderText(tr("Your e-mail"));
+  contact_->setAccessibleName(contact_->placeholderText());
   contact_->setToolTip(
       tr("Your e-mail address, sent with each MusicBrainz "
          "request as the service asks"));

@@ -1,7 +1,10 @@
 #include "app/dialogs/panel.h"
 
 #include <QFontInfo>
+#include <QLabel>
 #include <QPalette>
+
+#include "app/palette/design_colour.h"
 
 namespace albumhound {
 
@@ -9,9 +12,7 @@ Panel::Panel(const QColor& colour, QWidget* parent)
     : QFrame(parent), client_(new QWidget(this)) {
   setFrameStyle(QFrame::Box | QFrame::Plain);
   setLineWidth(1);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, colour);
-  setPalette(palette);
+  SetDesignColour(this, QPalette::Window, {colour, QPalette::Window});
   setAutoFillBackground(true);
   client_->setGeometry(contentsRect());
 }
@@ -30,6 +31,13 @@ QFont DialogFont(int pixel_height) {
     font.setStretch(QFont::Condensed);
   }
   return font;
+}
+
+void LabelField(QLabel* label, QWidget* field) {
+  label->setBuddy(field);
+  QString name = label->text().trimmed();
+  while (name.endsWith(u':')) name.chop(1);
+  field->setAccessibleName(name.trimmed());
 }
 
 void Place(QWidget* widget, int x, int y, int width, int height) {

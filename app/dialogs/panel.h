@@ -6,9 +6,12 @@
 #include <QFrame>
 #include <QRect>
 
+class QLabel;
+
 namespace albumhound {
 
-// A panel with a thin border on a background of its own. Controls go into
+// A panel with a thin border on a background of its own (the window's under
+// a dark palette). Controls go into
 // client(), whose origin is the inside of the border, so that their places
 // are those of the panel's client area.
 class Panel : public QFrame {
@@ -40,6 +43,10 @@ Widget* Named(Widget* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
 }
+
+// Links `label` to `field` and names the field after it: its caption
+// without a closing colon.
+void LabelField(QLabel* label, QWidget* field);
 
 // Gives `widget` its place in its parent.
 void Place(QWidget* widget, int x, int y, int width, int height);

@@ -8,7 +8,11 @@ namespace albumhound {
 
 // Draws every cell of the catalogue view itself, over a CatalogueModel:
 // a white ground, or grey (152, 152, 152) for the focused column of a row
-// drawn as selected; black text in the view's font, clipped by the cell.
+// drawn as selected; text in the palette's text colour (black in a light
+// one) and the view's font, clipped by the cell. Under a dark palette the
+// ground is the palette's base, the focused cell's a shade towards the
+// text. While the view has the focus, its focused cell is framed in the
+// text colour on its edge, its corners left out.
 // Column 0 shows the node's tree image at 2 pixels from the left, vertically
 // centred (the grey-ground variant for the tree's selected node), and the
 // text 12 pixels from the left edge; columns 1 to 3 centre their text.

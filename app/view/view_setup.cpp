@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QTreeView>
 
+#include "app/palette/design_colour.h"
 #include "app/view/cell_delegate.h"
 
 namespace albumhound {
@@ -13,13 +14,7 @@ void SetUpCatalogueView(QTreeView* view, CellDelegate* delegate) {
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setIndentation(5);
   view->setUniformRowHeights(true);
-  QPalette palette = view->palette();
-  for (const QPalette::ColorGroup group :
-       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, QPalette::Highlight,
-                     palette.color(group, QPalette::Base));
-  }
-  view->setPalette(palette);
+  SetDesignColour(view, QPalette::Highlight, {QColor(), QPalette::Base});
 }
 
 }  // namespace albumhound

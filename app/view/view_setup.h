@@ -10,8 +10,8 @@ class CellDelegate;
 // Sets a QTreeView up as the catalogue tree: `delegate` draws every cell,
 // one row is selected at a time, indent 5 per level, rows of one height
 // (which keeps large catalogues fast), and the indentation left of a
-// selected row stays in the window colour, since the delegate, not the
-// style, shows the selection.
+// selected row stays in the view's ground, whatever the palette, since the
+// delegate, not the style, shows the selection.
 void SetUpCatalogueView(QTreeView* view, CellDelegate* delegate);
 
 }  // namespace albumhound

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <utility>
 
 #include "app/view/catalogue_model.h"
 #include "app/view/catalogue_view_sync.h"
@@ -131,6 +133,38 @@ TEST_F(TreeCommandsTest, DoubleTapTogglesTheSelectedNode) {
   Select(nullptr);
   Window().ShowNodeToggle();
   EXPECT_FALSE(Window().Tree().IsExpanded(zebra_));
+}
+
+// Return and the keypad's Enter do what a double tap does; on a track,
+// which has nothing to open, they change nothing.
+TEST_F(TreeCommandsTest, EnterOpensAndClosesTheSelectedNode) {
+  CatalogueTree& t = Window().Tree();
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> enters[] = {
+      {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+  for (const auto& [key, modifiers] : enters) {
+    Select(zebra_);
+    View()->setFocus();
+    QTest::keyClick(View(), key, modifiers);
+    EXPECT_TRUE(t.IsExpanded(zebra_)) << key;
+    EXPECT_TRUE(View()->isExpanded(Window().Model().IndexOf(zebra_))) << key;
+    Select(earlier_);
+    QTest::keyClick(View(), key, modifiers);
+    EXPECT_TRUE(t.IsExpanded(earlier_)) << key;
+    Select(track10_);
+    const int nodes = t.NodeCount();
+    QTest::keyClick(View(), key, modifiers);
+    EXPECT_EQ(t.Selected(), track10_) << key;
+    EXPECT_EQ(t.NodeCount(), nodes) << key;
+    EXPECT_TRUE(View()->isExpanded(Window().Model().IndexOf(earlier_))) << key;
+    Select(earlier_);
+    QTest::keyClick(View(), key, modifiers);
+    EXPECT_FALSE(t.IsExpanded(earlier_)) << key;
+    Select(zebra_);
+    QTest::keyClick(View(), key, modifiers);
+    EXPECT_FALSE(t.IsExpanded(zebra_)) << key;
+    EXPECT_FALSE(View()->isExpanded(Window().Model().IndexOf(zebra_))) << key;
+    EXPECT_EQ(t.Selected(), zebra_) << key;
+  }
 }
 
 TEST_F(TreeCommandsTest, HeaderClickSortsByNameOrYear) {
@@ -298,6 +332,35 @@ TEST_F(TreeCommandsTest, SelectedRowIsDrawnWithItsGreyFocusedCell) {
 
 namespace albumhound::testing {
 namespace {
+
+// While the tree has the focus its focused cell is framed in the text
+// colour, its corners left out; without the focus the frame goes.
+TEST_F(TreeCommandsTest, FocusedCellIsFramedWhileTheTreeHasTheFocus) {
+  Select(zebra_);
+  Window().Delegate().SetFocusedColumn(1);
+  const QRect cell = RowRect(zebra_, 1);
+  const QColor text = View()->palette().color(QPalette::Text);
+  auto framed = [&] {
+    QApplication::processEvents();
+    const QImage image = View()->viewport()->grab().toImage();
+    const qreal dpr = image.devicePixelRatio();
+    int inked = 0, edge = 0;
+    for (int x = cell.left() + 1; x < cell.right(); ++x) {
+      for (const int y : {cell.top(), cell.bottom()}) {
+        ++edge;
+        if (image.pixelColor(QPoint(int(x * dpr), int(y * dpr))) == text) {
+          ++inked;
+        }
+      }
+    }
+    return inked == edge;
+  };
+  View()->setFocus();
+  ASSERT_TRUE(View()->hasFocus());
+  EXPECT_TRUE(framed());
+  WindowTest::Find<QLineEdit>("FindBox")->setFocus();
+  EXPECT_FALSE(framed());
+}
 
 TEST_F(TreeCommandsTest, HoldingThePointerOpensTheTreeMenu) {
   const QPoint row = RowRect(apple_).center();
