@@ -1,6 +1,5 @@
 #include <QApplication>
 
-#include "app/single_instance.h"
 #include "app/startup.h"
 #include "platform/settings_location.h"
 
@@ -11,7 +10,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Albumhound"));
   QGuiApplication::setDesktopFileName(
       QStringLiteral("org.albumhound.Albumhound"));
-  return albumhound::RunProgram(
-      albumhound::ProgramFileLocations(),
-      albumhound::SingleInstance::DefaultSocketPath());
+  // Qt has taken its own options out; what is left names catalogues.
+  return albumhound::RunProgram(albumhound::ProgramFileLocations(),
+                                QCoreApplication::arguments().mid(1));
 }

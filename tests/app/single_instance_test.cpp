@@ -175,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OccupiedCase{"Fifo", Occupant::kFifo}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The real program, started as a portable copy in its own folder so that
-// its settings file lands there.
+// The real program, started from a folder of its own, with its user's
+// folders in there too.
 class ProgramInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,6 +192,8 @@ class ProgramInstanceTest : public ::testing::Test {
                 dir_.filePath(QStringLiteral("run")));
     env_.insert(QStringLiteral("XDG_CONFIG_HOME"),
                 dir_.filePath(QStringLiteral("config")));
+    env_.insert(QStringLiteral("XDG_CACHE_HOME"),
+                dir_.filePath(QStringLiteral("cache")));
     env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   }
   void TearDown() override {
@@ -218,7 +220,7 @@ class ProgramInstanceTest : public ::testing::Test {
     return n;
   }
   QString SettingsFile() const {
-    return dir_.filePath(QStringLiteral("Albumhound.ini"));
+    return dir_.filePath(QStringLiteral("config/albumhound/Albumhound.ini"));
   }
   // Two starts at once leave one copy running; a third start ends too and
   // writes no settings file.
