@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang-format pkg-config
   qt6-base-dev libcurl4-openssl-dev zlib1g-dev libsodium-dev
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev shared-mime-info xdg-utils
+  libfile-mimeinfo-perl
   libgtest-dev libgmock-dev libbenchmark-dev python3 curl
   xvfb xauth
   "$@"
