@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/language.h"
-#include "app/single_instance.h"
 #include "app/startup.h"
 #include "platform/settings_location.h"
 
@@ -46,7 +45,7 @@ int main(int argc, char** argv) {
       QStringLiteral("org.albumhound.Albumhound"));
   // Before the first window, whose texts are set once.
   const albumhound::ProgramLanguage language;
-  return albumhound::RunProgram(
-      albumhound::ProgramFileLocations(),
-      albumhound::SingleInstance::DefaultSocketPath());
+  // Qt has taken its own options out; what is left names catalogues.
+  return albumhound::RunProgram(albumhound::ProgramFileLocations(),
+                                QCoreApplication::arguments().mid(1));
 }

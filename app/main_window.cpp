@@ -339,6 +339,7 @@ void MainWindow::CreateStep() {
 
   setWindowTitle(QString::fromLatin1(kProgramCaption));
   catalogue_dialog_->setDirectory(platform_.catalogue_folder);
+  setAcceptDrops(true);
   search_box_->setFocus();
 
   stop_button_->hide();

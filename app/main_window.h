@@ -2,6 +2,7 @@
 #define ALBUMHOUND_APP_MAIN_WINDOW_H_
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -100,6 +101,9 @@ class MainWindow : public QWidget, public SearchWindow {
   // message box and leaves the tree as it was. True on success.
   bool OpenCatalogueFile(const QString& file_name);
   bool SaveCatalogueFile(const QString& file_name);
+  // Opens each file in turn as OpenCatalogueFile does (named on the command
+  // line, handed over by a second start, dropped on the window).
+  void OpenCatalogueFiles(const QStringList& file_names);
 
   // Column 0 := the header's width less columns 1 to 3 less 16, with no
   // lower bound. The header shows a width below 0 as 0; NameColumnWidth
@@ -138,6 +142,9 @@ class MainWindow : public QWidget, public SearchWindow {
   // Arrow keys that the focused control leaves alone move the focus.
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Files dropped on the window open as catalogues.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls();

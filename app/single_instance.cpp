@@ -3,20 +3,20 @@
 #include <sys/stat.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/hand_over_message.h"
 
 namespace albumhound {
 namespace {
 
-constexpr char kRaise[] = "raise\n";
 constexpr int kAnswerMs = 2000;
 // How long a start waits for a running copy that holds the lock to answer.
 constexpr int kStartWaitMs = 20000;
@@ -42,27 +42,22 @@ SingleInstance::SingleInstance(QString socket_path, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::DefaultSocketPath() {
-  QString folder =
-      QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (folder.isEmpty()) folder = QDir::tempPath();
-  return folder + QStringLiteral("/Houndpad");
-}
-
 QString SingleInstance::SocketName(int index) const {
   if (index == 0) return socket_path_;
   return socket_path_ + u'-' + QString::number(index);
 }
 
-bool SingleInstance::AskToRaise() const {
+bool SingleInstance::HandOver(const QByteArray& message) const {
   for (int index = 0; index <= kSpareNames; ++index) {
     const QString name = SocketName(index);
     if (KindAt(name) != PathKind::kSocket) continue;
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(kAnswerMs)) continue;
-    socket.write(kRaise);
-    socket.waitForBytesWritten(kAnswerMs);
+    socket.write(message);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kAnswerMs)) {
+    }
+    if (socket.bytesToWrite() > 0) continue;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) {
       socket.waitForDisconnected(kAnswerMs);
@@ -72,8 +67,10 @@ bool SingleInstance::AskToRaise() const {
   return false;
 }
 
-bool SingleInstance::Start() {
-  if (AskToRaise()) return false;
+bool SingleInstance::Start(const QStringList& files) {
+  const QByteArray message = EncodeHandOver(files);
+  handed_over_ = HandOver(message);
+  if (handed_over_) return false;
   lock_ = std::make_unique<QLockFile>(socket_path_ + QStringLiteral(".lock"));
   // Held for the whole run, so no age makes it stale; only a lock whose
   // process has died is.
@@ -86,7 +83,8 @@ bool SingleInstance::Start() {
       break;
     }
     // A copy holds it; it may still be on its way to listening.
-    if (AskToRaise()) return false;
+    handed_over_ = HandOver(message);
+    if (handed_over_) return false;
     if (deadline.hasExpired()) {
       std::fputs("Albumhound is running already but does not answer.\n",
                  stderr);
@@ -116,22 +114,54 @@ void SingleInstance::Listen() {
 
 void SingleInstance::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    auto read = [this, socket] {
-      // Anything of this user may connect; only the one request counts.
-      if (socket->canReadLine()) {
-        if (socket->readLine(64) == kRaise) emit RaiseRequested();
-        socket->abort();
-      } else if (socket->bytesAvailable() > 64) {
-        socket->abort();
-      }
-    };
-    connect(socket, &QLocalSocket::readyRead, this, read);
-    connect(socket, &QLocalSocket::disconnected, this, [socket, read] {
-      read();
+    if (received_.size() >= kMaxClients) {
+      socket->abort();
       socket->deleteLater();
-    });
-    read();
+      continue;
+    }
+    received_.insert(socket, QByteArray());
+    // Anything of this user may connect: one message within a while, or
+    // the connection goes.
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, socket] { Drop(socket); });
+    timer->start(kReadTimeoutMs);
+    connect(socket, &QLocalSocket::readyRead, this,
+            [this, socket] { Read(socket); });
+    connect(socket, &QLocalSocket::disconnected, this,
+            [this, socket] { Read(socket); });
+    Read(socket);
   }
+}
+
+void SingleInstance::Read(QLocalSocket* socket) {
+  auto buffer = received_.find(socket);
+  if (buffer == received_.end()) return;
+  buffer->append(socket->read(kMaxHandOverBytes + 1 - buffer->size()));
+  QStringList paths;
+  const HandOverRead read = DecodeHandOver(*buffer, &paths);
+  if (read == HandOverRead::kIncomplete &&
+      buffer->size() <= kMaxHandOverBytes &&
+      socket->state() == QLocalSocket::ConnectedState) {
+    return;
+  }
+  Drop(socket);
+  if (read != HandOverRead::kComplete) return;
+  // The sender checked them; the files may have gone since, and whoever
+  // else sent the message checked nothing.
+  QStringList files;
+  for (const QString& path : paths) {
+    if (HandOverPathProblem(path).isEmpty()) files.append(path);
+  }
+  if (!files.isEmpty()) emit OpenRequested(files);
+  emit RaiseRequested();
+}
+
+void SingleInstance::Drop(QLocalSocket* socket) {
+  if (received_.remove(socket) == 0) return;
+  socket->disconnect(this);
+  socket->abort();
+  socket->deleteLater();
 }
 
 }  // namespace albumhound

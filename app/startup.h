@@ -2,6 +2,7 @@
 #define ALBUMHOUND_APP_STARTUP_H_
 
 #include <QString>
+#include <QStringList>
 
 #include "app/app_state.h"
 #include "platform/data_protection.h"
@@ -30,11 +31,15 @@ class SystemPlatform {
   NmcliDialUp dial_up_;
 };
 
-// The program: the single-instance check, then the platform objects for
-// `places`, the main window with its create step, the event loop until the
-// window is closed. Needs a QApplication. Exit code 0, also for a second
-// start that only raised the first copy.
-int RunProgram(const FileLocations& places, const QString& socket_path);
+// The program: the single-instance check on `places.socket_path`, then the
+// platform objects for `places`, the main window with its create step, the
+// catalogues in `files` (as named on the command line) opened into it, the
+// event loop until the window is closed. Needs a QApplication.
+//
+// A second start hands `files` to the running copy instead and ends. Exit
+// code 0, also for a second start that handed over; 1 when a named file
+// could not be handed over (each is told on stderr).
+int RunProgram(const FileLocations& places, const QStringList& files = {});
 
 }  // namespace albumhound
 

@@ -20,6 +20,10 @@ install(FILES resources/${ALBUMHOUND_APP_ID}.desktop
 install(DIRECTORY resources/icons/hicolor
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
+# The MIME type of catalogue files, so that file managers open them here.
+install(FILES resources/${ALBUMHOUND_APP_ID}.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+
 configure_file(resources/${ALBUMHOUND_APP_ID}.metainfo.xml.in
   ${CMAKE_CURRENT_BINARY_DIR}/${ALBUMHOUND_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${ALBUMHOUND_APP_ID}.metainfo.xml

@@ -289,9 +289,39 @@ def icon(size):
     return c
 
 
+def catalogue_icon(size):
+    """The icon of a catalogue file: the program's disc on a sheet of paper
+    with a folded corner."""
+    s = size
+    c = Canvas(s, s, (0, 0, 0, 0), alpha=True)
+    left, top, right, bottom, fold = 0.16 * s, 0.04 * s, 0.84 * s, 0.96 * s, \
+        0.22 * s
+    edge = max(1.0, s / 32.0)
+    paper = (250, 250, 250)
+
+    def sheet(inset):
+        return [(left + inset, top + inset), (right - fold, top + inset),
+                (right - inset, top + fold), (right - inset, bottom - inset),
+                (left + inset, bottom - inset)]
+    c.polygon(sheet(0), (90, 95, 110, 255))
+    c.polygon(sheet(edge), paper + (255,))
+    c.polygon([(right - fold, top), (right - fold, top + fold),
+               (right, top + fold)], (90, 95, 110, 255))
+    c.polygon([(right - fold + edge, top + 2 * edge),
+               (right - fold + edge, top + fold - edge),
+               (right - 2 * edge, top + fold - edge)], (205, 208, 218, 255))
+    d = int(s * 0.56)
+    face = Canvas(d, d, paper + (255,), alpha=True)
+    disc(face, d, hole=paper + (255,))
+    c.blit(face, int((s - d) / 2), int(s * 0.36))
+    return c
+
+
 # The desktop's name for the program: desktop file, metainfo and icon.
 APP_ID = "org.albumhound.Albumhound"
 DESKTOP_ICON_SIZES = (16, 32, 48, 64, 128, 256)
+# The icon of the catalogue files' MIME type, by the type's name.
+CATALOGUE_ICON = "application-x-albumhound-catalogue"
 
 
 def icon_svg(size=256):
@@ -339,6 +369,10 @@ def write_desktop_icons(out):
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, APP_ID + ".png"), "wb") as f:
             f.write(icon(size).png())
+        folder = os.path.join(theme, "%dx%d" % (size, size), "mimetypes")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, CATALOGUE_ICON + ".png"), "wb") as f:
+            f.write(catalogue_icon(size).png())
     folder = os.path.join(theme, "scalable", "apps")
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, APP_ID + ".svg"), "w",

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libcurl4-openssl-dev zlib1g-dev libsodium-dev
   desktop-file-utils appstream dpkg-dev lintian groff-base
+  shared-mime-info xdg-utils libfile-mimeinfo-perl
   libgtest-dev libgmock-dev libbenchmark-dev python3 curl
   xvfb xauth
   "$@"

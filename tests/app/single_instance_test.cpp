@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -16,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <vector>
 
+#include "platform/hand_over_message.h"
 #include "support/window_fixture.h"
 
 namespace albumhound::testing {
@@ -55,6 +58,97 @@ TEST_F(SingleInstanceTest, OtherBytesOnTheSocketRaiseNothing) {
   client.waitForBytesWritten(2000);
   WaitFor([&] { return client.state() != QLocalSocket::ConnectedState; }, 2000);
   EXPECT_EQ(raised.count(), 0);
+}
+
+TEST_F(SingleInstanceTest, ALaterStartHandsOverItsFiles) {
+  const QStringList files{dir_.filePath(QStringLiteral("a.cqm")),
+                          dir_.filePath(QStringLiteral("b c.cqm"))};
+  for (const QString& file : files) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  SingleInstance first(SocketPath());
+  ASSERT_TRUE(first.Start());
+  EXPECT_FALSE(first.HandedOver());
+  QSignalSpy opened(&first, &SingleInstance::OpenRequested);
+  QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
+  SingleInstance second(SocketPath());
+  EXPECT_FALSE(second.Start(files));
+  EXPECT_TRUE(second.HandedOver());
+  ASSERT_TRUE(WaitFor([&] { return raised.count() == 1; }, 5000));
+  ASSERT_EQ(opened.count(), 1);
+  EXPECT_EQ(opened[0][0].toStringList(), files);
+}
+
+// What any process of the user may send: only existing files by their full
+// name are passed on; a message that is not whole and well-formed does
+// nothing at all.
+TEST_F(SingleInstanceTest, AHandedOverNameMustBeAnExistingFile) {
+  const QString file = dir_.filePath(QStringLiteral("a.cqm"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  SingleInstance first(SocketPath());
+  ASSERT_TRUE(first.Start());
+  QSignalSpy opened(&first, &SingleInstance::OpenRequested);
+  QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
+  auto send = [&](const QByteArray& bytes) {
+    QLocalSocket client;
+    client.connectToServer(SocketPath());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write(bytes);
+    client.waitForBytesWritten(2000);
+    client.disconnectFromServer();
+  };
+  send(EncodeHandOver(
+      {dir_.filePath(QStringLiteral("gone.cqm")), file, dir_.path()}));
+  ASSERT_TRUE(WaitFor([&] { return raised.count() == 1; }, 5000));
+  ASSERT_EQ(opened.count(), 1);
+  EXPECT_EQ(opened[0][0].toStringList(), QStringList{file});
+
+  // Nothing that can be opened: raised, nothing opened.
+  send(EncodeHandOver({dir_.path()}));
+  ASSERT_TRUE(WaitFor([&] { return raised.count() == 2; }, 5000));
+  EXPECT_EQ(opened.count(), 1);
+
+  // Cut short, or a relative name: nothing at all.
+  send(EncodeHandOver({file}).chopped(1));
+  send(EncodeHandOver({QStringLiteral("a.cqm")}));
+  QTest::qWait(200);
+  EXPECT_EQ(raised.count(), 2);
+  EXPECT_EQ(opened.count(), 1);
+}
+
+TEST_F(SingleInstanceTest, AStalledClientIsDroppedAndHoldsUpNoOne) {
+  SingleInstance first(SocketPath());
+  ASSERT_TRUE(first.Start());
+  QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
+  // More clients than are read at once, each sending half a message and
+  // then nothing.
+  std::vector<std::unique_ptr<QLocalSocket>> stalled;
+  for (int i = 0; i < SingleInstance::kMaxClients + 2; ++i) {
+    auto client = std::make_unique<QLocalSocket>();
+    client->connectToServer(SocketPath());
+    ASSERT_TRUE(client->waitForConnected(2000));
+    client->write(EncodeHandOver({}).left(3));
+    client->flush();
+    stalled.push_back(std::move(client));
+  }
+  QElapsedTimer since;
+  since.start();
+  auto all_dropped = [&] {
+    for (const auto& client : stalled) {
+      if (client->state() != QLocalSocket::UnconnectedState) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(WaitFor(all_dropped, SingleInstance::kReadTimeoutMs + 3000));
+  EXPECT_LT(since.elapsed(), SingleInstance::kReadTimeoutMs + 3000);
+  EXPECT_EQ(raised.count(), 0);
+  // Afterwards a start is heard as ever.
+  SingleInstance second(SocketPath());
+  EXPECT_FALSE(second.Start());
+  EXPECT_TRUE(WaitFor([&] { return raised.count() == 1; }, 5000));
 }
 
 TEST_F(SingleInstanceTest, AStaleSocketDoesNotBlockTheStart) {
@@ -175,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OccupiedCase{"Fifo", Occupant::kFifo}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The real program, started as a portable copy in its own folder so that
-// its settings file lands there.
+// The real program, started from a folder of its own, with its user's
+// folders in there too.
 class ProgramInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,6 +286,8 @@ class ProgramInstanceTest : public ::testing::Test {
                 dir_.filePath(QStringLiteral("run")));
     env_.insert(QStringLiteral("XDG_CONFIG_HOME"),
                 dir_.filePath(QStringLiteral("config")));
+    env_.insert(QStringLiteral("XDG_CACHE_HOME"),
+                dir_.filePath(QStringLiteral("cache")));
     env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   }
   void TearDown() override {
@@ -218,7 +314,7 @@ class ProgramInstanceTest : public ::testing::Test {
     return n;
   }
   QString SettingsFile() const {
-    return dir_.filePath(QStringLiteral("Albumhound.ini"));
+    return dir_.filePath(QStringLiteral("config/albumhound/Albumhound.ini"));
   }
   // Two starts at once leave one copy running; a third start ends too and
   // writes no settings file.

@@ -138,6 +138,7 @@ TEST_F(SearchingWindowTest, ASecondStartEndsAndTheSearchGoesOn) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("cfg")));
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), Path(QStringLiteral("cache")));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   QProcess second;
   second.setProcessEnvironment(env);

@@ -27,7 +27,7 @@
 #include "app/dialogs/option_form.h"
 #include "app/startup.h"
 #include "common/code_page.h"
-#include "platform/program_dir.h"
+#include "platform/settings_location.h"
 #include "support/fake_nmcli.h"
 #include "support/test_server_process.h"
 #include "support/window_fixture.h"
@@ -335,10 +335,15 @@ TEST_F(WindowDialogsTest, SavedSettingsAtCloseShowNoMessage) {
   EXPECT_FALSE(ReadSettings().isEmpty());
 }
 
-TEST(SystemPlatformTest, AWritableProgramFolderKeepsEverythingBesideIt) {
-  // The test programs are built into a folder this user can write.
-  const QString folder = ProgramDirectory();
-  SystemPlatform system(ProgramFileLocations());
+TEST(SystemPlatformTest, APortableCopyKeepsEverythingBesideIt) {
+  // Only a settings file beside the program makes a copy portable.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.path();
+  QFile ini(QDir(folder).filePath(QStringLiteral("Albumhound.ini")));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.close();
+  SystemPlatform system(FileLocationsFor(folder));
   const AppPlatform platform = system.Platform();
   EXPECT_EQ(platform.settings_path,
             QDir(folder).filePath(QStringLiteral("Albumhound.ini")));

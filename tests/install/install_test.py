@@ -6,6 +6,8 @@
                                               appstreamcli on the installed files
   install_test.py --build-dir DIR manuals     the installed manual pages render
                                               without a warning
+  install_test.py --build-dir DIR mime        the installed MIME type names
+                                              catalogue files (xdg-mime)
 
 Exit 0 when the checks pass, 1 when one fails, 77 (skipped) when a validator
 is not installed (tools/setup.sh installs them).
@@ -30,6 +32,9 @@ PROGRAMS = ("albumhound", "albumhound-cli")
 SOURCE_DIR = os.path.normpath(
     os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 DOC_DIR = os.path.join("share", "doc", "albumhound")
+CATALOGUE_TYPE = "application/x-albumhound-catalogue"
+# What every catalogue file starts with: the archive's signature and word 1.
+CATALOGUE_MAGIC = b"ZAR\0\1\0\0\0"
 
 
 class Failure(Exception):
@@ -87,6 +92,11 @@ def check_layout(usr, version):
           "Exec starts %r, not the installed program" % exec_program)
     check("AudioVideo" in entry.get("Categories", "").split(";"),
           "Categories lack AudioVideo")
+    # Files from a file manager come as paths on the command line.
+    check(entry.get("Exec", "").split()[1:] == ["%F"],
+          "Exec %r takes no files" % entry.get("Exec"))
+    check(CATALOGUE_TYPE in entry.get("MimeType", "").split(";"),
+          "MimeType lacks " + CATALOGUE_TYPE)
 
     icon = entry.get("Icon", "")
     check(icon == APP_ID, "Icon %r is not the program's id" % icon)
@@ -97,6 +107,12 @@ def check_layout(usr, version):
         check(os.path.isfile(path), "no %d px icon %s" % (size, path))
         check(png_size(path) == (size, size),
               "%s is %dx%d" % ((path,) + png_size(path)))
+        type_icon = os.path.join(theme, "%dx%d" % (size, size), "mimetypes",
+                                 CATALOGUE_TYPE.replace("/", "-") + ".png")
+        check(os.path.isfile(type_icon), "no %d px type icon %s" %
+              (size, type_icon))
+        check(png_size(type_icon) == (size, size),
+              "%s is %dx%d" % ((type_icon,) + png_size(type_icon)))
     svg = os.path.join(theme, "scalable", "apps", icon + ".svg")
     check(os.path.isfile(svg), "no scalable icon " + svg)
     check(ElementTree.parse(svg).getroot().tag ==
@@ -240,10 +256,57 @@ def check_manuals(usr):
     return 0
 
 
+def check_mime(usr, scratch):
+    missing = [tool for tool in ("update-mime-database", "xdg-mime",
+                                 "mimetype") if shutil.which(tool) is None]
+    if missing:
+        print("SKIPPED: %s not installed (bash tools/setup.sh installs "
+              "shared-mime-info, xdg-utils and libfile-mimeinfo-perl)" %
+              " and ".join(missing))
+        return SKIPPED
+    # The installed type as a user's own data, beside the system's types.
+    data_home = os.path.join(scratch, "data")
+    shutil.copytree(os.path.join(usr, "share", "mime"),
+                    os.path.join(data_home, "mime"))
+    result = subprocess.run(["update-mime-database",
+                             os.path.join(data_home, "mime")],
+                            capture_output=True, text=True, timeout=120)
+    check(result.returncode == 0,
+          "update-mime-database failed:\n" + result.stdout + result.stderr)
+    env = dict(os.environ, XDG_DATA_HOME=data_home)
+    env.pop("XDG_CURRENT_DESKTOP", None)  # xdg-mime's generic lookup
+    files = os.path.join(scratch, "files")
+    os.makedirs(files)
+    # By its name alone, and by its first bytes under another name.
+    cases = {"x.cqm": b"", "Pink Floyd.CQM": b"",
+             "renamed": CATALOGUE_MAGIC + bytes(32)}
+    for name, content in cases.items():
+        path = os.path.join(files, name)
+        with open(path, "wb") as f:
+            f.write(content)
+        result = subprocess.run(["xdg-mime", "query", "filetype", path],
+                                env=env, capture_output=True, text=True,
+                                timeout=60)
+        found = result.stdout.strip()
+        check(result.returncode == 0 and found == CATALOGUE_TYPE,
+              "xdg-mime gives %r for %s (%s)" % (found, name,
+                                                result.stderr.strip()))
+    # The program is the one that opens them.
+    apps = os.path.join(data_home, "applications")
+    shutil.copytree(os.path.join(usr, "share", "applications"), apps)
+    result = subprocess.run(["xdg-mime", "query", "default", CATALOGUE_TYPE],
+                            env=env, capture_output=True, text=True,
+                            timeout=60)
+    check(result.stdout.strip() == APP_ID + ".desktop",
+          "xdg-mime opens the type with %r" % result.stdout.strip())
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
-    parser.add_argument("case", choices=("layout", "validate", "manuals"))
+    parser.add_argument("case", choices=("layout", "validate", "manuals",
+                                         "mime"))
     args = parser.parse_args()
     scratch = tempfile.mkdtemp(prefix="albumhound-install-")
     try:
@@ -254,8 +317,10 @@ def main():
             status = 0
         elif args.case == "manuals":
             status = check_manuals(usr)
-        else:
+        elif args.case == "validate":
             status = check_validators(root, usr)
+        else:
+            status = check_mime(usr, scratch)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1
