@@ -278,6 +278,10 @@ Do you want to replace it?</source>
         <source>The settings could not be saved.</source>
         <translation>Не удалось сохранить настройки.</translation>
     </message>
+    <message>
+        <source>Catalogue</source>
+        <translation>Каталог</translation>
+    </message>
 </context>
 <context>
     <name>albumhound::OptionForm</name>
@@ -348,6 +352,14 @@ Do you want to replace it?</source>
     <message>
         <source>Your e-mail address, sent with each MusicBrainz request as the service asks</source>
         <translation>Ваш адрес e-mail; он уходит с каждым запросом к MusicBrainz, как просит сервис</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Шрифт</translation>
+    </message>
+    <message>
+        <source>Font height</source>
+        <translation>Высота шрифта</translation>
     </message>
 </context>
 </TS>
