@@ -17,11 +17,12 @@ const char kUsage[] =
     "  pack TEXT_FILE OUT.cqm   store a catalogue text as a catalogue file\n"
     "  search [--title] [--limit N | --no-limit] [--filter] "
     "[--proxy HOST:PORT]\n"
-    "         [--source musicbrainz|freedb] [--musicbrainz-url URL] "
+    "         [--source musicbrainz|gnudb|freedb] [--musicbrainz-url URL] "
     "[--rate N]\n"
-    "         [--contact E-MAIL] [--] WORDS... -o OUT.cqm\n"
-    "                           search MusicBrainz (or the CD database) and "
-    "save the result\n"
+    "         [--contact E-MAIL] [--gnudb-url URL] [--] WORDS... -o OUT.cqm\n"
+    "                           search MusicBrainz (or gnudb, which needs "
+    "--contact,\n"
+    "                           or the CD database) and save the result\n"
     "  --help                   show this text\n"
     "\n";
 

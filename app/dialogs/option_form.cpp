@@ -130,11 +130,12 @@ OptionForm::OptionForm(Settings& settings,
   // Item index == the value of Settings::Source.
   source_->addItem(QStringLiteral("freedb web search"));  // kCdDatabase
   source_->addItem(QStringLiteral("MusicBrainz"));        // kMusicBrainz
+  source_->addItem(QStringLiteral("gnudb"));              // kGnudb
   contact_ = AddEdit("Contact", area, 127, 236, 92, kDefaultControlHeight);
   contact_->setPlaceholderText(QStringLiteral("Your e-mail"));
   contact_->setToolTip(
-      QStringLiteral("Your e-mail address, sent with each MusicBrainz "
-                     "request as the service asks"));
+      QStringLiteral("Your e-mail address, sent with each MusicBrainz and "
+                     "gnudb request as the services ask"));
 
   Fill();
 
