@@ -42,10 +42,10 @@ bool HoldsEveryWord(const QStringList& words, const QString& name) {
 }
 
 // What a page that is no result says, or its HTTP status when it says
-// nothing.
+// nothing but fails.
 QString WordsOf(const QByteArray& body, int status) {
   const QString notice = NoticeText(body);
-  if (!notice.isEmpty()) return notice;
+  if (!notice.isEmpty() || status == 200) return notice;
   return QStringLiteral("HTTP status %1").arg(status);
 }
 
@@ -94,7 +94,11 @@ Answer GnudbSource::Ask(const QByteArray& request, SourceRun& run) {
       if (!waited) return {AnswerKind::kStopped, {}};
       continue;
     }
-    if (reply.status == 0) return {AnswerKind::kNoConnection, {}};
+    // A body cut by a stall or a reset would read as fewer albums or
+    // tracks than there are.
+    if (reply.status == 0 || !reply.complete) {
+      return {AnswerKind::kNoConnection, {}};
+    }
     // Whatever else came is read: a notice is the service's own words.
     return {AnswerKind::kOk, std::move(reply.body)};
   }

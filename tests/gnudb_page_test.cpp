@@ -71,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Hit("Catharsis / Imago",
                      "Tracks: 12, total time: 49:07, year: 2002, genre: Metal",
                      "rock/920b810c") +
-                     Hit("Imago", "Tracks: 2, total time: 8:22, year: 1999, "
-                                  "genre: Rock",
+                     Hit("Imago",
+                         "Tracks: 2, total time: 8:22, year: 1999, "
+                         "genre: Rock",
                          "misc/4a05b206")),
             3486,
             {u"Catharsis|Imago|rock|920b810c|2002|Metal|49:07"_s,
@@ -86,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {u"Simon & Garfunkel|Don't <Stop>|folk|7e0b1c03|1970|R&B, "
                   "Soul|9:38"_s}},
         PageCase{"missing_year",
-                 Page(1, Hit("A / B", "Tracks: 2, total time: 8:00, year: , "
-                                      "genre: Jazz",
+                 Page(1, Hit("A / B",
+                             "Tracks: 2, total time: 8:00, year: , "
+                             "genre: Jazz",
                              "jazz/5b0a7e02")),
                  1,
                  {u"A|B|jazz|5b0a7e02||Jazz|8:00"_s}},
@@ -105,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  {u"G|H|rock|0000000a|||"_s}},
         PageCase{"nothing_found", Page(0, ""), 0, {}},
-        PageCase{"one_album", Page(1, Hit("A / B", "", "rock/0000000a")), 1,
+        PageCase{"one_album",
+                 Page(1, Hit("A / B", "", "rock/0000000a")),
+                 1,
                  {u"A|B|rock|0000000a|||"_s}},
         PageCase{"country_notice",
                  "<html><body><h1>GnuDB is closed for Russia</h1><p>In "

@@ -25,11 +25,11 @@ TEST(GnudbRequestTest, SearchWordsArePercentEncodedAndJoinedByPlus) {
 TEST(GnudbRequestTest, EntryAndReadUrlsStayBelowTheBase) {
   EXPECT_EQ(GnudbEntryUrl("http://127.0.0.1:8000", u"rock"_s, u"920b810c"_s),
             "http://127.0.0.1:8000/gnudb/rock/920b810c");
-  EXPECT_EQ(GnudbReadUrl("http://h", u"rock"_s, u"920b810c"_s,
-                         " joe+x@example.org "),
-            "http://h/~cddb/cddb.cgi?cmd=cddb+read+rock+920b810c"
-            "&hello=joe%2Bx%40example.org+localhost+Albumhound+" +
-                QByteArray(kVersion) + "&proto=6");
+  EXPECT_EQ(
+      GnudbReadUrl("http://h", u"rock"_s, u"920b810c"_s, " joe+x@example.org "),
+      "http://h/~cddb/cddb.cgi?cmd=cddb+read+rock+920b810c"
+      "&hello=joe%2Bx%40example.org+localhost+Albumhound+" +
+          QByteArray(kVersion) + "&proto=6");
   // An address cannot add query keys or words to the hello.
   EXPECT_EQ(GnudbReadUrl("http://h", u"rock"_s, u"0000000a"_s, "a&b=c d@e")
                 .split('&')

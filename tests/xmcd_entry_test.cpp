@@ -18,8 +18,7 @@ using namespace Qt::Literals::StringLiterals;
 // "artist|title|year|genre|total" and a "title|time" line per track.
 QStringList Lines(const XmcdEntry& e) {
   QStringList out{
-      QStringList{e.artist, e.title, e.year, e.genre, e.total_time}.join(
-          u'|')};
+      QStringList{e.artist, e.title, e.year, e.genre, e.total_time}.join(u'|')};
   for (const XmcdTrack& t : e.tracks) out.append(t.title + u'|' + t.time);
   return out;
 }
@@ -77,24 +76,24 @@ INSTANTIATE_TEST_SUITE_P(
                        "TTITLE1=keeps \\x\nTTITLE2=ends \\\n"),
                  {u"Back\\slash|Tab\tbed|||14:25"_s, u"Two\nlines|4:05"_s,
                   u"keeps \\x|5:18"_s, u"ends \\|5:02"_s}},
-        XmcdCase{"escape_split_over_lines",
-                 Entry(kThreeTracks,
-                       "DTITLE=A / B\nTTITLE0=one\\\nTTITLE0=ntwo\nTTITLE1=\n"
-                       "TTITLE2=\n"),
-                 {u"A|B|||14:25"_s, u"one\ntwo|4:05"_s, u"|5:18"_s,
-                  u"|5:02"_s}},
+        XmcdCase{
+            "escape_split_over_lines",
+            Entry(kThreeTracks,
+                  "DTITLE=A / B\nTTITLE0=one\\\nTTITLE0=ntwo\nTTITLE1=\n"
+                  "TTITLE2=\n"),
+            {u"A|B|||14:25"_s, u"one\ntwo|4:05"_s, u"|5:18"_s, u"|5:02"_s}},
         XmcdCase{"no_slash_names_both",
                  Entry("#\t150\n# Disc length: 62 seconds\n",
                        "DTITLE=Imago\nTTITLE0=Sol\n"),
                  {u"Imago|Imago|||1:00"_s, u"Sol|1:00"_s}},
-        XmcdCase{"various_keeps_track_artists",
-                 Entry("#\t150\n#\t15900\n# Disc length: 422 seconds\n",
-                       "DTITLE=Various / Night Songs\nDYEAR=\n"
-                       "TTITLE0=Nightfall Trio / Dusk\n"
-                       "TTITLE1=Moon Harbor / Low Tide\n"),
-                 {u"Various|Night Songs|||7:00"_s,
-                  u"Nightfall Trio / Dusk|3:30"_s,
-                  u"Moon Harbor / Low Tide|3:30"_s}},
+        XmcdCase{
+            "various_keeps_track_artists",
+            Entry("#\t150\n#\t15900\n# Disc length: 422 seconds\n",
+                  "DTITLE=Various / Night Songs\nDYEAR=\n"
+                  "TTITLE0=Nightfall Trio / Dusk\n"
+                  "TTITLE1=Moon Harbor / Low Tide\n"),
+            {u"Various|Night Songs|||7:00"_s, u"Nightfall Trio / Dusk|3:30"_s,
+             u"Moon Harbor / Low Tide|3:30"_s}},
         // The last offset lies beyond the disc's end: no time is believed.
         XmcdCase{"last_offset_past_disc_end",
                  Entry("#\t150\n#\t15150\n#\t30150\n# Disc length: 100 "
@@ -129,10 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Entry("#\t150\n# Disc length: 62 seconds\n",
                        "DTITLE=Bj\xf6rk / Homogenic\nTTITLE0=J\xf3ga\n"),
                  {u"Björk|Homogenic|||1:00"_s, u"Jóga|1:00"_s}},
-        XmcdCase{"utf8_entry",
-                 Entry("#\t150\n# Disc length: 62 seconds\n",
-                       "DTITLE=Bj\xc3\xb6rk / Homogenic\nTTITLE0=J\xc3\xb3ga\n"),
-                 {u"Björk|Homogenic|||1:00"_s, u"Jóga|1:00"_s}},
+        XmcdCase{
+            "utf8_entry",
+            Entry("#\t150\n# Disc length: 62 seconds\n",
+                  "DTITLE=Bj\xc3\xb6rk / Homogenic\nTTITLE0=J\xc3\xb3ga\n"),
+            {u"Björk|Homogenic|||1:00"_s, u"Jóga|1:00"_s}},
         XmcdCase{"no_dtitle", Entry(kThreeTracks, "TTITLE0=a\n"), {}},
         XmcdCase{"not_xmcd", "<html>Not found</html>", {}}),
     testing::CaseName());
@@ -174,12 +174,20 @@ INSTANTIATE_TEST_SUITE_P(
         CddbCase{"a_dot_inside_a_line_is_no_end",
                  "210 x\n.DTITLE=A\nDTITLE=A / B\n.\n", 210, u"x"_s,
                  ".DTITLE=A\nDTITLE=A / B\n", true},
-        CddbCase{"not_found", "401 No such CD entry in database.\r\n", 401,
-                 u"No such CD entry in database."_s, {}, false},
-        CddbCase{"no_handshake", "409 No handshake.\r\n", 409,
-                 u"No handshake."_s, {}, false},
-        CddbCase{"html_page", "<html><body>404</body></html>", 0, {}, {},
+        CddbCase{"not_found",
+                 "401 No such CD entry in database.\r\n",
+                 401,
+                 u"No such CD entry in database."_s,
+                 {},
                  false},
+        CddbCase{"no_handshake",
+                 "409 No handshake.\r\n",
+                 409,
+                 u"No handshake."_s,
+                 {},
+                 false},
+        CddbCase{
+            "html_page", "<html><body>404</body></html>", 0, {}, {}, false},
         CddbCase{"four_digits", "2100 x\r\n", 0, {}, {}, false},
         CddbCase{"empty", "", 0, {}, {}, false}),
     testing::CaseName());

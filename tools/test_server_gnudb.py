@@ -44,7 +44,7 @@ READ_TEXTS = {
     403: "Database entry is corrupt.",
     409: "No handshake.",
 }
-GHOST = ("rock", "deadbeef", "Ghost Band / Nowhere", 3, "12:00", "", "")
+GHOST = ("rock", "deadbeef", "Imago / Lost Tapes", 3, "12:00", "", "")
 
 
 def add_options(parser):
