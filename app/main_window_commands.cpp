@@ -173,11 +173,13 @@ void MainWindow::SearchCommand() {
   // The options dialog can be used during the run; its limits and filter
   // act from the next search on, the connection fields at the next page.
   const Settings run_settings = state_.Settings;
-  RunSelectedSearch(*this, *fetcher_, *fetcher_, dialog, run_settings,
-                    state_.StopRequested);
+  const SearchEnd end = RunSelectedSearch(*this, *fetcher_, *fetcher_, dialog,
+                                          run_settings, state_.StopRequested);
   // A connection is kept for one run only.
   fetcher_->CloseConnections();
   searching_ = false;
+  // The status line names what is missing; the options hold it.
+  if (end == SearchEnd::kNeedsSetting && !close_pending_) OptionsCommand();
   if (close_pending_) close();
 }
 

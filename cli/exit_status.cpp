@@ -31,6 +31,7 @@ SearchExit SearchExitFor(SearchEnd end) {
     case SearchEnd::kNoPageCount:
       return {false, ExitStatus::kNoConnection};
     case SearchEnd::kNoWords:
+    case SearchEnd::kNeedsSetting:
       return {false, ExitStatus::kUsage};
     case SearchEnd::kAlreadyRunning:
     case SearchEnd::kStopped:

@@ -18,6 +18,7 @@
 #include "platform/save_target.h"
 #include "search/connection_dialog.h"
 #include "search/curl_page_fetcher.h"
+#include "search/gnudb_request.h"
 #include "search/headless_search_window.h"
 #include "search/musicbrainz_query.h"
 #include "search/search_end.h"
@@ -33,9 +34,10 @@ const char kSearchUsage[] =
     "Usage: albumhound-cli search [--title] [--limit N | --no-limit] "
     "[--filter]\n"
     "                             [--proxy HOST:PORT] "
-    "[--source musicbrainz|freedb]\n"
+    "[--source musicbrainz|gnudb|freedb]\n"
     "                             [--musicbrainz-url URL] [--rate N] "
     "[--contact E-MAIL]\n"
+    "                             [--gnudb-url URL]\n"
     "                             [--] WORDS... -o OUT.cqm|-\n"
     "After \"--\" every argument is a search word (\"-- -M- -o OUT.cqm\"),\n"
     "but for a final \"-o OUT.cqm\" when no -o came before.\n"
@@ -106,6 +108,7 @@ struct SearchOptions {
   QString contact;
   bool contact_given = false;
   QString musicbrainz_url;
+  QString gnudb_url;
   int rate = 0;  // 0: the setting's default
   QString output;
   QStringList words;
@@ -129,8 +132,8 @@ bool ParseOptions(const QStringList& args, SearchOptions& options,
         arg == QLatin1String("--limit") || arg == QLatin1String("--proxy") ||
         arg == QLatin1String("--source") ||
         arg == QLatin1String("--musicbrainz-url") ||
-        arg == QLatin1String("--rate") || arg == QLatin1String("--contact") ||
-        arg == QLatin1String("-o");
+        arg == QLatin1String("--gnudb-url") || arg == QLatin1String("--rate") ||
+        arg == QLatin1String("--contact") || arg == QLatin1String("-o");
     if (takes_value && i + 1 >= args.size()) {
       error = arg + QStringLiteral(" needs a value");
       return false;
@@ -167,9 +170,12 @@ bool ParseOptions(const QStringList& args, SearchOptions& options,
         options.source = SearchSource::kCdDatabase;
       } else if (source == QLatin1String("musicbrainz")) {
         options.source = SearchSource::kMusicBrainz;
+      } else if (source == QLatin1String("gnudb")) {
+        options.source = SearchSource::kGnudb;
       } else {
-        error = QStringLiteral("--source is freedb or musicbrainz, not '") +
-                source + u'\'';
+        error =
+            QStringLiteral("--source is musicbrainz, gnudb or freedb, not '") +
+            source + u'\'';
         return false;
       }
     } else if (arg == QLatin1String("--musicbrainz-url")) {
@@ -178,6 +184,14 @@ bool ParseOptions(const QStringList& args, SearchOptions& options,
         error = QStringLiteral(
                     "--musicbrainz-url needs an http or https URL, not '") +
                 options.musicbrainz_url + u'\'';
+        return false;
+      }
+    } else if (arg == QLatin1String("--gnudb-url")) {
+      options.gnudb_url = args[++i];
+      if (CheckedServiceBase(options.gnudb_url.toUtf8()).isEmpty()) {
+        error =
+            QStringLiteral("--gnudb-url needs an http or https URL, not '") +
+            options.gnudb_url + u'\'';
         return false;
       }
     } else if (arg == QLatin1String("--rate")) {
@@ -267,6 +281,17 @@ int RunSearch(const QStringList& args, QTextStream& out, QTextStream& err) {
   if (options.rate > 0) settings.MusicBrainzRate = options.rate;
   // Without the option, the contact the build names.
   if (options.contact_given) settings.Contact = options.contact.toUtf8();
+  if (!options.gnudb_url.isEmpty()) {
+    settings.GnudbUrl = options.gnudb_url.toUtf8();
+  }
+  // Asked before anything is sent; the address itself is not repeated.
+  if (settings.Source == SearchSource::kGnudb &&
+      !IsUsableContact(settings.Contact)) {
+    err << "albumhound-cli search: gnudb answers only clients that send "
+           "their user's e-mail address: give yours with --contact ADDRESS\n"
+        << kSearchUsage;
+    return static_cast<int>(ExitStatus::kUsage);
+  }
 
   // Standard output carries the catalogue file then, so the status lines go
   // beside it.

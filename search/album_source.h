@@ -43,6 +43,9 @@ class AlbumSource {
 
   // The service's name in status lines ("MusicBrainz").
   virtual QString ServiceName() const = 0;
+  // Why the source cannot search with the settings it has, in the user's
+  // words; empty when it can. The run then sends nothing.
+  virtual QString Unready() const { return QString(); }
   // The first request for `words` (blanks collapsed); empty when the
   // source's settings give no usable address.
   virtual QByteArray FirstRequest(const QString& words, SearchMode mode) = 0;

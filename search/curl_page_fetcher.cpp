@@ -58,6 +58,7 @@ struct Job {
   QByteArray user_agent = "Albumhound";
   long status = 0;                   // the final answer's HTTP status; 0: none
   QByteArray retry_after;            // its Retry-After header, trimmed
+  bool complete = false;             // the transfer ended without an error
   CURLM* multi = nullptr;            // lets the caller wake the worker
   std::atomic<bool> abandon{false};  // the caller gives up (quitting)
   std::function<void()> wake;        // wakes the caller; may be empty
@@ -91,6 +92,7 @@ struct Transfer {
   qsizetype received = 0;
   Clock::time_point last_activity;
   bool stopped = false;
+  bool complete = false;  // libcurl ended the transfer without an error
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -222,7 +224,14 @@ void Drive(CURL* easy, Transfer& t) {
   const auto idle_limit = t.job.options.idle_timeout;
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) return;
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+        if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
+          t.complete = m->data.result == CURLE_OK;
+        }
+      }
       return;
     }
     if (t.job.Stopping()) return;
@@ -265,6 +274,7 @@ void RunWorker(Job& job) {
     if (Configure(easy, *request, t, headers, connect_to) &&
         curl_multi_add_handle(job.multi, easy) == CURLM_OK) {
       Drive(easy, t);
+      job.complete = t.complete && !t.stopped;
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &job.status);
       curl_multi_remove_handle(job.multi, easy);
       // The last, shorter block: the end of the body or of what arrived.
@@ -385,6 +395,7 @@ HttpReply CurlPageFetcher::FetchJson(const QByteArray& url) {
   HttpReply reply;
   reply.status = int(job.status);
   reply.retry_after = job.retry_after;
+  reply.complete = job.complete;
   reply.body = exchange_.FetchResult;
   return reply;
 }

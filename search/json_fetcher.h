@@ -11,6 +11,8 @@ struct HttpReply {
   int status = 0;          // HTTP status of the final answer; 0: none came
   QByteArray retry_after;  // its Retry-After header, empty when absent
   QByteArray body;         // as received; cut at the body limit or a stop
+  // The body came whole: no stall, reset, limit or stop cut it.
+  bool complete = false;
 };
 
 // Fetches JSON documents of a web service; the real one is CurlPageFetcher,

@@ -7,6 +7,8 @@ namespace albumhound {
 // it all); the command-line tool decides from it whether to save.
 enum class SearchEnd {
   kNoWords,         // blank words: nothing changed
+  kNeedsSetting,    // the source lacks a setting (the status line names
+                    // it): nothing was sent
   kAlreadyRunning,  // called from inside a run: nothing changed
   kNoConnection,    // "Check Internet Connection"
   kStopped,         // "Stopped" before any album was read

@@ -25,16 +25,19 @@ SearchEnd EndWith(SearchWindow& window, const QString& text, SearchEnd end) {
   return end;
 }
 
-// The end of a run that read nothing because of `answer`.
+// The end of a run that read nothing because of `answer`; `words` are the
+// service's own, when it said something else than a result.
 SearchEnd EndWithout(SearchWindow& window, AnswerKind answer,
-                     const QString& service) {
+                     const QString& service, const QString& words = {}) {
   switch (answer) {
     case AnswerKind::kStopped:
       return EndWith(window, StoppedStatus(), SearchEnd::kStopped);
     case AnswerKind::kBusy:
       return EndWith(window, BusyStatus(service), SearchEnd::kBadAnswer);
     case AnswerKind::kUnreadable:
-      return EndWith(window, UnreadableAnswerStatus(service),
+      return EndWith(window,
+                     words.isEmpty() ? UnreadableAnswerStatus(service)
+                                     : ServiceSaysStatus(service, words),
                      SearchEnd::kBadAnswer);
     case AnswerKind::kNoConnection:
     case AnswerKind::kOk:
@@ -100,6 +103,11 @@ SearchEnd RunSearch(SearchWindow& window, AlbumSource& source,
   if (ActiveSearch::Running()) return SearchEnd::kAlreadyRunning;
   QString words = window.SearchText();
   if (IsBlankSearchText(words)) return SearchEnd::kNoWords;
+  if (const QString why = source.Unready(); !why.isEmpty()) {
+    window.SetStatusText(why);
+    window.RepaintStatus();
+    return SearchEnd::kNeedsSetting;
+  }
   ActiveSearch active;
 
   AddToHistory(window.SearchHistory(), window.SearchText(), words);
@@ -136,7 +144,8 @@ SearchEnd RunSearch(SearchWindow& window, AlbumSource& source,
     case FirstRead::kNoList:
       return EndWithout(window, AnswerKind::kNoConnection, service);
     case FirstRead::kUnreadable:
-      return EndWithout(window, AnswerKind::kUnreadable, service);
+      return EndWithout(window, AnswerKind::kUnreadable, service,
+                        run.ServiceWords());
     case FirstRead::kCountOnly:
       // The status keeps the count; the catalogue is left as it was.
       EndEarly(window);
@@ -157,12 +166,13 @@ SearchEnd RunSearch(SearchWindow& window, AlbumSource& source,
     if (run.Why() == Shortfall::kNone) {
       return EndWith(window, NotFoundStatus(), SearchEnd::kNotFound);
     }
-    return EndWithout(window, AnswerOf(run.Why()), service);
+    return EndWithout(window, AnswerOf(run.Why()), service, run.ServiceWords());
   }
   if (settings.Filter) RemoveDuplicateAlbums(window);
   window.ShowArrowCursor();
-  window.SetStatusText(AlbumsShowedStatus(
-      window.Tree().CountAlbums(), run.ResultCount(), run.Why(), service));
+  window.SetStatusText(AlbumsShowedStatus(window.Tree().CountAlbums(),
+                                          run.ResultCount(), run.Why(), service,
+                                          run.ServiceWords()));
   window.RepaintStatus();
   window.SetProgressPosition(0);
   window.SetStopButtonVisible(false);

@@ -54,6 +54,10 @@ class SourceRun {
     if (why != Shortfall::kNone) shortfall_ = why;
   }
   Shortfall Why() const { return shortfall_; }
+  // What the service itself said of an answer that was no result (a notice,
+  // an error text); the status line shows it with an unreadable end.
+  void ServiceSays(const QString& words) { service_words_ = words; }
+  const QString& ServiceWords() const { return service_words_; }
 
   bool Begun() const { return begun_; }
 
@@ -67,6 +71,7 @@ class SourceRun {
   bool begun_ = false;
   QString shown_;
   Shortfall shortfall_ = Shortfall::kNone;
+  QString service_words_;
 };
 
 // The search command with `source`: takes the words of the window's search

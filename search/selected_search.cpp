@@ -1,6 +1,7 @@
 #include "search/selected_search.h"
 
 #include "search/cd_database_source.h"
+#include "search/gnudb_source.h"
 #include "search/musicbrainz_rate.h"
 #include "search/musicbrainz_source.h"
 #include "search/search_runner.h"
@@ -14,6 +15,11 @@ SearchEnd RunSelectedSearch(SearchWindow& window, PageFetcher& pages,
     case SearchSource::kMusicBrainz: {
       SteadyPaceClock clock;
       MusicBrainzSource source(service, settings, clock);
+      return RunSearch(window, source, dialog, settings, stop);
+    }
+    case SearchSource::kGnudb: {
+      SteadyPaceClock clock;
+      GnudbSource source(service, settings, clock);
       return RunSearch(window, source, dialog, settings, stop);
     }
     case SearchSource::kCdDatabase:

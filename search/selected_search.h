@@ -12,8 +12,8 @@
 namespace albumhound {
 
 // The search command with the source settings.Source names: the CD database
-// through `pages`, or MusicBrainz through `service`. The real fetcher is
-// both: RunSelectedSearch(window, fetcher, fetcher, dialog, ...).
+// through `pages`, or MusicBrainz or gnudb through `service`. The real fetcher
+// is both: RunSelectedSearch(window, fetcher, fetcher, dialog, ...).
 SearchEnd RunSelectedSearch(SearchWindow& window, PageFetcher& pages,
                             JsonFetcher& service, ConnectionDialog& dialog,
                             const Settings& settings, StopFlag& stop);

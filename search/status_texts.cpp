@@ -26,7 +26,7 @@ QString AlbumsShowedStatus(int shown, int result_count) {
 }
 
 QString AlbumsShowedStatus(int shown, int result_count, Shortfall shortfall,
-                           const QString& service) {
+                           const QString& service, const QString& words) {
   const QString summary = AlbumsShowedStatus(shown, result_count);
   // Plain ASCII: the command-line tool prints it in the locale's code page.
   switch (shortfall) {
@@ -36,6 +36,10 @@ QString AlbumsShowedStatus(int shown, int result_count, Shortfall shortfall,
       return summary +
              QStringLiteral(" (incomplete: %1 stayed busy)").arg(service);
     case Shortfall::kUnreadable:
+      if (!words.isEmpty()) {
+        return summary + QStringLiteral(" (incomplete: %1)")
+                             .arg(ServiceSaysStatus(service, words));
+      }
       return summary + QStringLiteral(
                            " (incomplete: an answer of %1 could not be "
                            "read)")
@@ -49,6 +53,22 @@ QString AlbumsShowedStatus(int shown, int result_count, Shortfall shortfall,
 
 QString UnreadableAnswerStatus(const QString& service) {
   return QStringLiteral("%1 sent no answer that could be read").arg(service);
+}
+
+QString ServiceSaysStatus(const QString& service, const QString& words) {
+  return service + QStringLiteral(": ") + words;
+}
+
+QString ContactNeededStatus(const QString& service) {
+  return QStringLiteral(
+             "%1 answers only with your e-mail address: enter it in Options")
+      .arg(service);
+}
+
+QString ServiceUrlStatus(const QString& service) {
+  return QStringLiteral(
+             "The %1 address in the settings is no http or https URL")
+      .arg(service);
 }
 
 QString BusyStatus(const QString& service) {

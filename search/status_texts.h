@@ -27,12 +27,19 @@ enum class Shortfall {
   kUnreadable,    // an answer could not be read
   kNoConnection,  // a later request got no answer at all
 };
-// The summary followed by the reason, when there is one.
+// The summary followed by the reason, when there is one; with an answer
+// that could not be read, `words` are what the service said instead.
 QString AlbumsShowedStatus(int shown, int result_count, Shortfall shortfall,
-                           const QString& service);
+                           const QString& service, const QString& words = {});
 
 // A run of a web service that read nothing, and why.
 QString UnreadableAnswerStatus(const QString& service);
+// The service answered with `words` instead of a result: "gnudb: WORDS".
+QString ServiceSaysStatus(const QString& service, const QString& words);
+// A source that needs the user's e-mail address has none.
+QString ContactNeededStatus(const QString& service);
+// The address of the service in the settings is no http or https URL.
+QString ServiceUrlStatus(const QString& service);
 QString BusyStatus(const QString& service);
 // Shown while waiting `seconds` before try `next_try` of `tries`.
 QString BusyWaitStatus(const QString& service, qint64 seconds, int next_try,

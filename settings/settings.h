@@ -9,8 +9,9 @@ namespace albumhound {
 enum class SearchSource {
   kCdDatabase = 0,   // the CD database's web search
   kMusicBrainz = 1,  // its web service at MusicBrainzUrl
+  kGnudb = 2,        // gnudb's web search and CDDB read at GnudbUrl
 };
-inline constexpr int kSearchSourceCount = 2;
+inline constexpr int kSearchSourceCount = 3;
 
 // The source a stored number names; an unknown one is the CD database.
 constexpr SearchSource SearchSourceFromValue(int value) {
@@ -44,8 +45,10 @@ struct Settings {
   QByteArray MusicBrainzUrl = "https://musicbrainz.org";
   int MusicBrainzRate = 1;
   // The user's e-mail address, named in the user agent of web service
-  // requests: MusicBrainz asks for a way to reach whoever sends them.
+  // requests: MusicBrainz asks for a way to reach whoever sends them, gnudb
+  // will not answer without one.
   QByteArray Contact = BuiltInContact();
+  QByteArray GnudbUrl = "http://www.gnudb.org";
 
   bool operator==(const Settings&) const = default;
 };

@@ -193,6 +193,10 @@ void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
                                  : TextToInt(*rate);
   const QByteArray* contact = lines.Find("Contact");
   settings.Contact = contact == nullptr ? defaults.Contact : *contact;
+  const QByteArray* gnudb = lines.Find("GnudbUrl");
+  settings.GnudbUrl = gnudb == nullptr || gnudb->trimmed().isEmpty()
+                          ? defaults.GnudbUrl
+                          : *gnudb;
 }
 
 bool SaveSettings(const QString& path, const Settings& settings,
@@ -223,6 +227,7 @@ bool SaveSettings(const QString& path, const Settings& settings,
   out.Text("MusicBrainzUrl", settings.MusicBrainzUrl);
   out.Integer("MusicBrainzRate", settings.MusicBrainzRate);
   out.Text("Contact", settings.Contact);
+  out.Text("GnudbUrl", settings.GnudbUrl);
 
   // It holds the proxy user and the protected password.
   AtomicWriteOptions options;

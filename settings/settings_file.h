@@ -33,6 +33,8 @@
 //   Source=0
 //   MusicBrainzUrl=https://musicbrainz.org
 //   MusicBrainzRate=1
+//   Contact=me@example.org
+//   GnudbUrl=http://www.gnudb.org
 //
 // On reading, a line ends at a CR, an LF right after it or an LF alone, so
 // files with LF line ends read as well. A key's value is the rest of the first
@@ -54,8 +56,8 @@ inline constexpr int kMaxHistoryRead = 1000;
 // names a directory) nothing changes. A file that cannot be read counts as an
 // empty one. A missing flag or text key keeps its field, a missing integer key
 // reads as 0, a missing or undecodable password as empty. Source,
-// MusicBrainzUrl and MusicBrainzRate, missing, empty or out of range, read as
-// their defaults. Reports nothing.
+// MusicBrainzUrl, MusicBrainzRate and GnudbUrl, missing, empty or out of
+// range, read as their defaults. Reports nothing.
 void LoadSettings(const QString& path, Settings& settings, ColumnWidths& widths,
                   HistoryList& history, DataProtection& protection);
 

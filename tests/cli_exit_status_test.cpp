@@ -31,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"AlbumsRead", SearchEnd::kAlbumsRead, true, 0},
         ExitCase{"Incomplete", SearchEnd::kIncomplete, true, 5},
         ExitCase{"NoWords", SearchEnd::kNoWords, false, 2},
+        ExitCase{"NeedsSetting", SearchEnd::kNeedsSetting, false, 2},
         ExitCase{"AlreadyRunning", SearchEnd::kAlreadyRunning, false, 1},
         ExitCase{"NoConnection", SearchEnd::kNoConnection, false, 4},
         ExitCase{"Stopped", SearchEnd::kStopped, false, 1},

@@ -321,7 +321,7 @@ TEST_F(MusicBrainzCliTest, BadSourceOptionsAreRefused) {
   ASSERT_TRUE(StartServer());
   CliResult r = Search({u"--source"_s, u"discogs"_s, u"pink"_s});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_TRUE(r.err.contains("--source is freedb or musicbrainz"));
+  EXPECT_TRUE(r.err.contains("--source is musicbrainz, gnudb or freedb"));
   r = Search({u"--musicbrainz-url"_s, u"file:///etc"_s, u"pink"_s});
   EXPECT_EQ(r.exit_code, 2);
   r = Search({u"--rate"_s, u"0"_s, u"pink"_s});

@@ -270,7 +270,13 @@ const LoadCase kLoadCases[] = {
      [](Settings& s) { s.Contact = "me@example.org"; }},
     {"contact_empty", "Contact=\r\n", [](Settings& s) { s.Contact = ""; }},
     {"source_keys_out_of_range",
-     "Source=2\r\nMusicBrainzUrl= \r\nMusicBrainzRate=0\r\n", [](Settings&) {}},
+     "Source=3\r\nMusicBrainzUrl= \r\nMusicBrainzRate=0\r\nGnudbUrl= \r\n",
+     [](Settings&) {}},
+    {"source_gnudb", "Source=2\r\nGnudbUrl=http://127.0.0.1:8000\r\n",
+     [](Settings& s) {
+       s.Source = SearchSource::kGnudb;
+       s.GnudbUrl = "http://127.0.0.1:8000";
+     }},
     {"source_keys_garbled", "Source=x1\r\nMusicBrainzRate=-4\r\n",
      [](Settings&) {}},
     {"source_key_prefix", "Source1=1\r\nMusicBrainzRate10=5\r\n",
@@ -457,7 +463,8 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
       "FontSize=14\r\nBold=1\r\nColWidth1=45\r\nColWidth2=60\r\n"
       "ColWidth3=75\r\nComboCount=2\r\nitem0=Pink Floyd\r\n"
       "item1=Queen\r\nSource=0\r\nMusicBrainzUrl=https://musicbrainz.org\r\n"
-      "MusicBrainzRate=1\r\nContact=me@example.org\r\n");
+      "MusicBrainzRate=1\r\nContact=me@example.org\r\n"
+      "GnudbUrl=http://www.gnudb.org\r\n");
 
   history_.entries.clear();
   Save(Settings());
@@ -468,7 +475,8 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
             "ColWidth3=75\r\nComboCount=0\r\nSource=1\r\n"
             "MusicBrainzUrl=https://musicbrainz.org\r\nMusicBrainzRate=1\r\n"
             "Contact=" +
-                BuiltInContact().toStdString() + "\r\n");
+                BuiltInContact().toStdString() +
+                "\r\nGnudbUrl=http://www.gnudb.org\r\n");
 
   // The source keys come after every key of the older file.
   Settings mb;
@@ -479,7 +487,8 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrder) {
   Save(mb);
   EXPECT_TRUE(Read().endsWith(
       "ComboCount=0\r\nSource=1\r\nMusicBrainzUrl=http://127.0.0.1:8000/mb"
-      "\r\nMusicBrainzRate=50\r\nContact=a@b.c  X: 1\r\n"))
+      "\r\nMusicBrainzRate=50\r\nContact=a@b.c  X: 1\r\n"
+      "GnudbUrl=http://www.gnudb.org\r\n"))
       << Read().constData();
   // Only the file itself (and the key folder) is left in the folder.
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
@@ -515,6 +524,7 @@ TEST_F(SettingsFileTest, RoundTripKeepsEverything) {
   s.Source = SearchSource::kMusicBrainz;
   s.MusicBrainzUrl = "http://10.0.0.2:5000";
   s.MusicBrainzRate = 3;
+  s.GnudbUrl = "http://10.0.0.3:5001";
   columns_ = Columns({300, 41, 52, 63});
   history_.entries = {QStringLiteral("Ärger"), QString(),
                       QStringLiteral("a = b")};

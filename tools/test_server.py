@@ -43,6 +43,9 @@ Its own switches:
 For the web service the fault switches below apply too; there --fault-page N
 means its N-th request (from 1).
 
+It answers as gnudb too (search pages, entries, CDDB read), from
+tests/data/gnudb/; tools/test_server_gnudb.py tells how, with its switches.
+
 Fault switches (they apply to every page, or only to --fault-page N):
   --block-delay S    wait S seconds before each --block-size bytes of a body
   --drip S           send the body one byte every S seconds
@@ -83,6 +86,9 @@ import uuid
 import zlib
 import gzip
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_server_gnudb  # noqa: E402  (beside this script)
 
 ALBUMS_PER_PAGE = 10
 SEARCH_PATH = "/freedb_search.php"
@@ -667,6 +673,9 @@ class Handler(BaseHTTPRequestHandler):
         if path.startswith("/ws/2/"):
             self.musicbrainz(path, pairs)
             return
+        if test_server_gnudb.handles(path):
+            test_server_gnudb.answer(self, path, pairs)
+            return
         search = Search(pairs, options.encoding)
         proxy_form = self.path.lower().startswith("http://")
         if proxy_form and options.proxy_auth is not None:
@@ -1064,6 +1073,7 @@ def parse_options(argv):
     p.add_argument("--redirects", type=int, default=0)
     p.add_argument("--redirect-loop", action="store_true")
     p.add_argument("--redirect-to", metavar="URL")
+    test_server_gnudb.add_options(p)
     options = p.parse_args(argv)
     if options.block_size < 1:
         p.error("--block-size must be at least 1")
@@ -1075,6 +1085,7 @@ def main(argv):
     albums = load_catalogue(options.catalogue)
     mb_artists = load_mb_catalogue(options.mb_catalogue)
     server = Server(("127.0.0.1", options.port), options, albums, mb_artists)
+    server.gnudb_entries = test_server_gnudb.load(options)
     print(server.server_address[1], flush=True)
     threading.Thread(target=watch_idle, args=(server, options.idle_exit),
                      daemon=True).start()

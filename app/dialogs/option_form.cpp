@@ -139,12 +139,13 @@ OptionForm::OptionForm(Settings& settings,
   // Item index == the value of Settings::Source.
   source_->addItem(tr("freedb web search"));        // kCdDatabase
   source_->addItem(QStringLiteral("MusicBrainz"));  // kMusicBrainz
+  source_->addItem(QStringLiteral("gnudb"));        // kGnudb
   contact_ = AddEdit("Contact", area, 127, 236, 92, kDefaultControlHeight);
   contact_->setPlaceholderText(tr("Your e-mail"));
   contact_->setAccessibleName(contact_->placeholderText());
   contact_->setToolTip(
-      tr("Your e-mail address, sent with each MusicBrainz "
-         "request as the service asks"));
+      tr("Your e-mail address, sent with each MusicBrainz and "
+         "gnudb request as the services ask"));
 
   Fill();
 

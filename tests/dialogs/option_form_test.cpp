@@ -257,7 +257,7 @@ TEST_F(OptionFormTest, PanelsHaveTheirColoursAndTheGroupHoldsTheProxyRows) {
   EXPECT_FALSE(source->isEditable());
   QStringList items;
   for (int i = 0; i < source->count(); ++i) items.append(source->itemText(i));
-  EXPECT_EQ(items, QStringList({"freedb web search", "MusicBrainz"}));
+  EXPECT_EQ(items, QStringList({"freedb web search", "MusicBrainz", "gnudb"}));
 
   // The contact sits beside the source, on the same row, wholly shown, and
   // says what it is for while empty.
