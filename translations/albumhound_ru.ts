@@ -350,16 +350,16 @@ Do you want to replace it?</source>
         <translation>Ваш e-mail</translation>
     </message>
     <message>
-        <source>Your e-mail address, sent with each MusicBrainz request as the service asks</source>
-        <translation>Ваш адрес e-mail; он уходит с каждым запросом к MusicBrainz, как просит сервис</translation>
-    </message>
-    <message>
         <source>Font</source>
         <translation>Шрифт</translation>
     </message>
     <message>
         <source>Font height</source>
         <translation>Высота шрифта</translation>
+    </message>
+    <message>
+        <source>Your e-mail address, sent with each MusicBrainz and gnudb request as the services ask</source>
+        <translation>Ваш адрес e-mail; он уходит с каждым запросом к MusicBrainz и gnudb, как просят сервисы</translation>
     </message>
 </context>
 </TS>
