@@ -37,14 +37,15 @@ namespace {
 // TextToInt over any text whose sign and digits are ASCII units.
 template <typename Text>
 int LeadingNumber(const Text& text) {
+  const qsizetype size = static_cast<qsizetype>(text.size());
   qsizetype i = 0;
   bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+  if (i < size && (text[i] == '-' || text[i] == '+')) {
     negative = text[i] == '-';
     ++i;
   }
   long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+  for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
     if (value <= static_cast<long long>(INT_MAX) + 1)
       value = value * 10 + (text[i] - '0');
   }

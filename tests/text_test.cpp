@@ -52,12 +52,14 @@ class WideTextToIntTest : public ::testing::TestWithParam<const char*> {
 
 TEST_P(WideTextToIntTest, ReadsAsTheTextInTheCodePage) {
   SetCodePageForTesting(GetParam());
-  for (const char* utf8 : {"\xEF\xBC\x91\xEF\xBC\x92", "\xD9\xA1\xD9\xA2",
-                           "12\xC2\xB2", "\xC2\xB23",
-                           "\xE2\x88\x92"
-                           "5",
-                           "-\xEF\xBC\x95", "12\xE2\x82\xAC", "\xE2\x85\xAB",
-                           "7\xE5\xB9\xB4", "+\xD0\x96", "1976"}) {
+  for (const char* utf8 :
+       {"\xEF\xBC\x91\xEF\xBC\x92", "\xD9\xA1\xD9\xA2", "12\xC2\xB2",
+        "\xC2\xB2"
+        "3",
+        "\xE2\x88\x92"
+        "5",
+        "-\xEF\xBC\x95", "12\xE2\x82\xAC", "\xE2\x85\xAB", "7\xE5\xB9\xB4",
+        "+\xD0\x96", "1976"}) {
     const QString text = QString::fromUtf8(utf8);
     EXPECT_EQ(WideTextToInt(text), TextToInt(ToAnsi(text)))
         << GetParam() << " " << utf8;
