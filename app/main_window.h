@@ -132,7 +132,6 @@ class MainWindow : public QWidget, public SearchWindow {
   CellDelegate& Delegate() { return *delegate_; }
   CatalogueViewSync& ViewSync() { return *sync_; }
   QTreeView* CatalogueView() const { return tree_view_; }
-  // Null until the first open or save command.
   QFileDialog* CatalogueDialog() const { return catalogue_dialog_; }
   EncodingMenu* Encodings() const { return encoding_menu_; }
   QMenu* TreeMenu() const { return tree_menu_; }
@@ -156,7 +155,7 @@ class MainWindow : public QWidget, public SearchWindow {
   // Runs the catalogue dialog; the chosen file, or empty when the user
   // cancelled or chose another filter.
   QString RunCatalogueDialog(bool save, const QString& proposed_name);
-  // The catalogue dialog, built on first use.
+  // The catalogue dialog, built once.
   QFileDialog* MakeCatalogueDialog();
   // Runs the job to its end (see OpenCatalogueFile) and moves what an open
   // read into the tree; `progress` is the status line meanwhile.

@@ -319,7 +319,6 @@ void MainWindow::SaveCommand() {
 
 QFileDialog* MainWindow::MakeCatalogueDialog() {
   if (catalogue_dialog_ == nullptr) {
-    // Built on first use: it is a good part of the window's start-up.
     catalogue_dialog_ = new QFileDialog(this);
     catalogue_dialog_->setObjectName(QStringLiteral("CatalogueDialog"));
     // Qt's own dialog, the same on every desktop.
