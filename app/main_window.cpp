@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHeaderView>
@@ -22,6 +21,7 @@
 
 #include "app/app_state.h"
 #include "app/captions.h"
+#include "app/catalogue_file_job.h"
 #include "app/dialogs/comm_form.h"
 #include "app/dialogs/panel.h"
 #include "app/dock_layout.h"
@@ -144,10 +144,7 @@ void MainWindow::BuildControls() {
   QAction* delete_action = tree_menu_->addAction(tr("Delete"));
   connect(delete_action, &QAction::triggered, this, &MainWindow::DeleteCommand);
 
-  catalogue_dialog_ = new QFileDialog(this);
-  catalogue_dialog_->setObjectName(QStringLiteral("CatalogueDialog"));
-  // Qt's own dialog, the same on every desktop.
-  catalogue_dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
+  MakeCatalogueDialog();
 
   top_panel_ = StripPanel(this, "TopPanel", &kPanelGrey);
   form_layout->AddWidget(top_panel_, Side::kTop, 42);
@@ -338,7 +335,6 @@ void MainWindow::CreateStep() {
                history_, platform_.protection);
 
   setWindowTitle(QString::fromLatin1(kProgramCaption));
-  catalogue_dialog_->setDirectory(platform_.catalogue_folder);
   setAcceptDrops(true);
   search_box_->setFocus();
 

@@ -27,7 +27,9 @@ class QTreeView;
 
 namespace albumhound {
 
+class CatalogueFileJob;
 class CatalogueModel;
+class TreeDisposal;
 class CatalogueViewSync;
 class CellDelegate;
 class CommFormOpener;
@@ -98,7 +100,12 @@ class MainWindow : public QWidget, public SearchWindow {
   // CheckTreeMenu allows the tree's menu.
   void DeleteCommand();
   // Opens or saves a catalogue file; a failure shows its message in a
-  // message box and leaves the tree as it was. True on success.
+  // message box and leaves the tree as it was. True on success. The file
+  // work runs on a thread of its own while the window turns its event loop
+  // (the wait cursor on, the status line telling what is done); meanwhile
+  // the commands that would change the tree (search, new, open, save,
+  // delete, sort) are refused and show it, and a close waits for the end.
+  // False at once, doing nothing, while another open or save runs.
   bool OpenCatalogueFile(const QString& file_name);
   bool SaveCatalogueFile(const QString& file_name);
   // Opens each file in turn as OpenCatalogueFile does (named on the command
@@ -123,6 +130,7 @@ class MainWindow : public QWidget, public SearchWindow {
   void RaiseWindow();
 
   bool IsSearching() const { return searching_; }
+  bool IsFileJobRunning() const { return file_job_ != nullptr; }
   AppState& State() { return state_; }
   CatalogueModel& Model() { return *model_; }
   CellDelegate& Delegate() { return *delegate_; }
@@ -154,11 +162,21 @@ class MainWindow : public QWidget, public SearchWindow {
   // Runs the catalogue dialog; the chosen file, or empty when the user
   // cancelled or chose another filter.
   QString RunCatalogueDialog(bool save, const QString& proposed_name);
+  // The catalogue dialog, built once.
+  QFileDialog* MakeCatalogueDialog();
+  // Runs the job to its end (see OpenCatalogueFile) and moves what an open
+  // read into the tree; `progress` is the status line meanwhile.
+  bool RunFileJob(std::unique_ptr<CatalogueFileJob> job,
+                  const QString& progress);
+  // Enables or disables the commands that would change the tree.
+  void ShowFileJobRunning(bool running);
   void ShutDownNow();
 
   AppState& state_;
   const AppPlatform platform_;
   CatalogueTree tree_;
+  // Frees what New clears; declared after the tree, so it goes first.
+  std::unique_ptr<TreeDisposal> disposal_;
   std::unique_ptr<CatalogueModel> model_;
   std::unique_ptr<CurlPageFetcher> fetcher_;
   std::unique_ptr<CommFormOpener> comm_form_opener_;
@@ -204,7 +222,10 @@ class MainWindow : public QWidget, public SearchWindow {
   bool searching_ = false;
   QString search_words_;
   SearchMode search_mode_ = SearchMode::kArtist;
-  // A close came during a search; it is carried out when the search ends.
+  // The open or save under way, or null.
+  CatalogueFileJob* file_job_ = nullptr;
+  // A close came during a search or a file job; it is carried out when the
+  // search (or the job) ends.
   bool close_pending_ = false;
   bool shut_down_ = false;
 };

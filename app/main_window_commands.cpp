@@ -1,10 +1,12 @@
 // The commands and events of the main window, and its shut-down.
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGesture>
@@ -17,16 +19,19 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTreeView>
 
 #include "app/app_state.h"
+#include "app/catalogue_file_job.h"
 #include "app/dialogs/info_form.h"
 #include "app/dialogs/option_form.h"
 #include "app/header_column_widths.h"
 #include "app/main_window.h"
+#include "app/status_line.h"
 #include "app/view/catalogue_model.h"
 #include "app/view/catalogue_view_sync.h"
 #include "app/view/cell_delegate.h"
@@ -125,7 +130,10 @@ void MainWindow::ConnectCommands() {
           &MainWindow::SearchCommand);
 
   connect(column_header_, &QHeaderView::sectionClicked, this,
-          [this](int column) { model_->HeaderClick(column); });
+          [this](int column) {
+            // A sort would reorder the nodes a save is reading.
+            if (!file_job_) model_->HeaderClick(column);
+          });
   connect(tree_view_, &QTreeView::doubleClicked, this,
           &MainWindow::ShowNodeToggle);
   connect(sync_, &CatalogueViewSync::SelectionChanged, this,
@@ -161,7 +169,7 @@ void MainWindow::ConnectCommands() {
 }
 
 void MainWindow::SearchCommand() {
-  if (searching_) return;
+  if (searching_ || file_job_) return;
   searching_ = true;
   search_words_ = search_box_->currentText();
   search_mode_ = artist_radio_->isChecked()  ? SearchMode::kArtist
@@ -196,7 +204,11 @@ void MainWindow::OptionsCommand() {
 
 void MainWindow::InfoCommand() { ShowInfoForm(this); }
 
-void MainWindow::NewCommand() { tree_.ClearAll(); }
+void MainWindow::NewCommand() {
+  if (file_job_) return;
+  if (!disposal_) disposal_ = std::make_unique<TreeDisposal>();
+  disposal_->Clear(tree_);
+}
 
 void MainWindow::FindCommand() {
   if (tree_.NodeCount() == 0) return;
@@ -222,7 +234,7 @@ void MainWindow::ShowTreeMenu(const QPoint& view_pos) {
 }
 
 void MainWindow::DeleteCommand() {
-  if (!CheckTreeMenu()) return;
+  if (!CheckTreeMenu() || file_job_) return;
   CatalogueNode* doomed = tree_.Selected();
   // An album that goes with its last track hands on its own neighbour.
   CatalogueNode* parent = tree_.Parent(doomed);
@@ -256,7 +268,7 @@ void MainWindow::ShowSelectedName() {
 
 QString MainWindow::RunCatalogueDialog(bool save,
                                        const QString& proposed_name) {
-  QFileDialog* dialog = catalogue_dialog_;
+  QFileDialog* dialog = MakeCatalogueDialog();
   const QString filter = tr(kCatalogueFilter);
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave
                              : QFileDialog::AcceptOpen);
@@ -289,12 +301,13 @@ QString MainWindow::RunCatalogueDialog(bool save,
 }
 
 void MainWindow::OpenCommand() {
+  if (file_job_) return;
   const QString file_name = RunCatalogueDialog(false, QString());
   if (!file_name.isEmpty()) OpenCatalogueFile(file_name);
 }
 
 void MainWindow::SaveCommand() {
-  if (tree_.NodeCount() == 0) return;
+  if (tree_.NodeCount() == 0 || file_job_) return;
   const QString chosen = RunCatalogueDialog(
       true, ProposedFileName(tree_.GetCell(tree_.FirstTopLevel(), 0)));
   if (chosen.isEmpty()) return;
@@ -312,26 +325,82 @@ void MainWindow::SaveCommand() {
   SaveCatalogueFile(target);
 }
 
-bool MainWindow::OpenCatalogueFile(const QString& file_name) {
-  QString error;
-  bool ok = false;
-  {
-    CatalogueModel::Batch batch(*model_);
-    ok = LoadCatalogue(tree_, file_name, &error);
+QFileDialog* MainWindow::MakeCatalogueDialog() {
+  if (catalogue_dialog_ == nullptr) {
+    catalogue_dialog_ = new QFileDialog(this);
+    catalogue_dialog_->setObjectName(QStringLiteral("CatalogueDialog"));
+    // Qt's own dialog, the same on every desktop.
+    catalogue_dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
+    catalogue_dialog_->setDirectory(platform_.catalogue_folder);
   }
-  if (ok) last_file_ = file_name;
+  return catalogue_dialog_;
+}
+
+bool MainWindow::RunFileJob(std::unique_ptr<CatalogueFileJob> job,
+                            const QString& progress) {
+  file_job_ = job.get();
+  const QString status_before = status_label_->text();
+  const QCursor cursor_before = cursor();
+  const int progress_maximum = progress_bar_->maximum();
+  const int progress_value = progress_bar_->value();
+  ShowFileJobRunning(true);
+  setCursor(Qt::WaitCursor);
+  SetStatusText(progress);
+  progress_bar_->setRange(0, 0);  // busy, for as long as it takes
+  {
+    QEventLoop loop;
+    connect(job.get(), &CatalogueFileJob::Finished, &loop, &QEventLoop::quit);
+    if (!job->IsDone()) loop.exec();
+  }
+  // The loop also ends when the program quits; the file is finished first.
+  job->Wait();
+  const bool ok = job->Succeeded();
+  if (ok && job->Opened().FirstTopLevel() != nullptr) {
+    CatalogueModel::Batch batch(*model_);
+    tree_.AppendTree(job->Opened());
+  }
+  const QString error = job->Error();
+  job.reset();
+  file_job_ = nullptr;
+  progress_bar_->setRange(0, progress_maximum);
+  progress_bar_->setValue(progress_value);
+  SetStatusText(status_before);
+  setCursor(cursor_before);
+  ShowFileJobRunning(false);
   if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
+  if (close_pending_ && !searching_) close();
+  return ok;
+}
+
+void MainWindow::ShowFileJobRunning(bool running) {
+  for (QWidget* command :
+       {static_cast<QWidget*>(search_button_),
+        static_cast<QWidget*>(new_button_), static_cast<QWidget*>(open_button_),
+        static_cast<QWidget*>(save_button_)}) {
+    command->setEnabled(!running);
+  }
+  column_header_->setSectionsClickable(!running);
+  for (QAction* action : tree_menu_->actions()) action->setEnabled(!running);
+}
+
+bool MainWindow::OpenCatalogueFile(const QString& file_name) {
+  if (file_job_) return false;
+  const bool ok = RunFileJob(
+      CatalogueFileJob::Open(file_name),
+      tr("Opening the catalogue %1").arg(QFileInfo(file_name).fileName()));
+  if (ok) last_file_ = file_name;
   return ok;
 }
 
 bool MainWindow::SaveCatalogueFile(const QString& file_name) {
-  QString error;
+  if (file_job_) return false;
   SaveCatalogueOptions options;
   options.code_page = state_.CodePage;
   options.temp_directory = platform_.temp_folder;
-  const bool ok = SaveCatalogue(tree_, file_name, &error, options);
+  const bool ok = RunFileJob(
+      CatalogueFileJob::Save(tree_, file_name, options),
+      tr("Saving the catalogue %1").arg(QFileInfo(file_name).fileName()));
   if (ok) last_file_ = file_name;
-  if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
   return ok;
 }
 
@@ -401,6 +470,13 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (file_job_) {
+    // A file half written is worse than a close that waits: the close
+    // follows when the open or save is done.
+    close_pending_ = true;
+    event->ignore();
+    return;
+  }
   if (searching_) {
     // The search runs inside a command further up this thread's stack; it
     // must end before the window goes. The close follows when it has.

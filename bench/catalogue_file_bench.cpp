@@ -3,15 +3,8 @@
 // compress2 at the default level for saving, uncompress plus the line split
 // for opening. The counter "x_plain" is the ratio to that reference, of
 // median times from runs that take turns with it.
-//
-// Both sides run with a warm heap. By default glibc adapts its thresholds to
-// the largest block freed so far: the reference's 12 MB of buffers then stay
-// in the heap, while the 35 MB of a freed tree go back to the kernel after
-// every iteration and the next open pays for faulting them in again, which
-// measures the benchmark's own freeing rather than the open.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <zlib.h>
 
 #include <QTemporaryDir>
@@ -28,13 +21,6 @@
 
 namespace albumhound::bench {
 namespace {
-
-// Before main: the policy holds for every benchmark of the binary.
-[[maybe_unused]] const bool kWarmHeap = [] {
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // glibc's largest
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  return true;
-}();
 
 constexpr int kArtists = 1000;
 constexpr int kAlbums = 9;

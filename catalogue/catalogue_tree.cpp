@@ -137,7 +137,7 @@ struct CatalogueTree::Impl {
         entry.name = std::u16string_view(
             reinterpret_cast<const char16_t*>(name.constData()), name.size());
       } else {
-        entry.number = TextToInt(ToAnsi(n->cells[kYearNumber]));
+        entry.number = WideTextToInt(n->cells[kYearNumber]);
       }
       entries.push_back(entry);
     }
@@ -209,7 +209,7 @@ CatalogueNode* CatalogueTree::AddNode(CatalogueNode* parent, NodeCells cells,
 }
 
 CatalogueNode* CatalogueTree::LinkNode(CatalogueNode* parent,
-                                       CatalogueNode* node) {
+                                       CatalogueNode* node, int nodes) {
   CatalogueNode* list = impl_->ListOf(parent);
   if (impl_->observer) impl_->observer->NodeAboutToBeInserted(parent);
   node->parent = list;
@@ -219,7 +219,7 @@ CatalogueNode* CatalogueTree::LinkNode(CatalogueNode* parent,
   list->last_child = node;
   if (list->numbered == list->child_count) ++list->numbered;
   ++list->child_count;
-  ++impl_->node_count;
+  impl_->node_count += nodes;
   if (impl_->observer) impl_->observer->NodeInserted(node);
   return node;
 }
@@ -343,6 +343,23 @@ int CatalogueTree::CountAlbums() const {
   return albums;
 }
 
+void CatalogueTree::AppendTree(CatalogueTree& other) {
+  if (&other == this) return;
+  Impl& from = *other.impl_;
+  while (CatalogueNode* node = from.root.first_child) {
+    int size = 1;
+    for (CatalogueNode* album = node->first_child; album; album = album->next) {
+      size += 1 + album->child_count;
+    }
+    Impl::Unlink(node);
+    from.node_count -= size;
+    LinkNode(nullptr, node, size);
+  }
+  from.root.cursor = nullptr;
+  from.root.numbered = 0;
+  other.selected_ = nullptr;
+}
+
 void CatalogueTree::DeleteNode(CatalogueNode* node) {
   if (!node) return;
   CatalogueObserver* observer = impl_->observer;
@@ -365,6 +382,18 @@ void CatalogueTree::ClearAll() {
   impl_->FreeAll();
   selected_ = nullptr;
   if (impl_->observer) impl_->observer->Cleared();
+}
+
+void CatalogueTree::ClearInto(CatalogueTree& bin) {
+  if (&bin == this) return;
+  if (impl_->observer) impl_->observer->AboutToBeCleared();
+  CatalogueObserver* observer = impl_->observer;
+  // Moved out unannounced: the observer hears of one clear.
+  impl_->observer = nullptr;
+  bin.AppendTree(*this);
+  impl_->observer = observer;
+  selected_ = nullptr;
+  if (observer) observer->Cleared();
 }
 
 void CatalogueTree::DeleteNodeAndEmptyParent(CatalogueNode* node) {

@@ -123,11 +123,22 @@ class CatalogueTree {
   CatalogueNode* NextInPreOrder(const CatalogueNode* node) const;
   int CountAlbums() const;
 
+  // Moves every node of `other` to the end of the top level, in its order,
+  // leaving `other` empty; nothing is copied or allocated. The observer hears
+  // of each top-level node moved in as of an insertion (in a model's batch,
+  // one insertion for all). Both trees need the same one thread while it
+  // runs; `other` may have been built on another.
+  void AppendTree(CatalogueTree& other);
+
   // Removes the node with its subtree and releases every TNodeInfo in it.
   // Clears the selection when the selected node goes with it. Null: nothing.
   void DeleteNode(CatalogueNode* node);
   // Removes every node and clears the selection.
   void ClearAll();
+  // As ClearAll, to the observer too, but the nodes are moved to `bin` (as
+  // AppendTree does) instead of being freed, so that freeing a large tree
+  // can be left to another thread.
+  void ClearInto(CatalogueTree& bin);
   // Deletes `node`; then its parent too when that is left without children
   // (one level only: an artist left without albums stays). Null: nothing.
   void DeleteNodeAndEmptyParent(CatalogueNode* node);
@@ -163,8 +174,10 @@ class CatalogueTree {
 
  private:
   struct Impl;
-  // Links a new, unannounced node in as the last child of `parent`.
-  CatalogueNode* LinkNode(CatalogueNode* parent, CatalogueNode* node);
+  // Links an unannounced node in as the last child of `parent`; `nodes`
+  // counts it with the subtree it brings.
+  CatalogueNode* LinkNode(CatalogueNode* parent, CatalogueNode* node,
+                          int nodes = 1);
   std::unique_ptr<Impl> impl_;
   CatalogueNode* selected_ = nullptr;
   int sort_column_ = 0;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace albumhound {
 namespace {
@@ -31,15 +32,20 @@ int TextToInt(const QByteArray& text) {
   return TextToInt(QByteArrayView(text));
 }
 
-int TextToInt(QByteArrayView text) {
+namespace {
+
+// TextToInt over any text whose sign and digits are ASCII units.
+template <typename Text>
+int LeadingNumber(const Text& text) {
+  const qsizetype size = static_cast<qsizetype>(text.size());
   qsizetype i = 0;
   bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+  if (i < size && (text[i] == '-' || text[i] == '+')) {
     negative = text[i] == '-';
     ++i;
   }
   long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+  for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
     if (value <= static_cast<long long>(INT_MAX) + 1)
       value = value * 10 + (text[i] - '0');
   }
@@ -47,6 +53,15 @@ int TextToInt(QByteArrayView text) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
+}
+
+}  // namespace
+
+int TextToInt(QByteArrayView text) { return LeadingNumber(text); }
+
+int WideTextToInt(QStringView text) {
+  return LeadingNumber(std::u16string_view(
+      reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
 }
 
 char16_t FoldUnit(char16_t unit) { return Folds()[unit]; }

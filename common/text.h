@@ -17,6 +17,10 @@ int TextToInt(QByteArrayView text);
 inline int TextToInt(const char* text) {
   return TextToInt(QByteArrayView(text));
 }
+// TextToInt of the text in the system code page, read without converting
+// it: a sign and digits are the same ASCII bytes in every code page, and no
+// other character converts to one.
+int WideTextToInt(QStringView text);
 
 // Letter-case fold for case-insensitive comparison: every UTF-16 unit is mapped
 // to exactly one unit (simple upper-case mapping), so the result has the length

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "common/code_page.h"
 #include "common/text.h"
@@ -89,18 +90,53 @@ bool SameTrackTimes(const CatalogueTree& tree, const CatalogueNode* a,
   return true;
 }
 
+namespace {
+
+// An album's track times in seconds, each converted once for all the
+// comparisons it takes part in.
+struct AlbumTimes {
+  CatalogueNode* album;
+  std::vector<int> seconds;
+};
+
+// SameTrackTimes over converted times of albums of the same track count.
+bool SameTimes(const std::vector<int>& a, const std::vector<int>& b) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::llabs(static_cast<long long>(a[i]) - b[i]) > kTrackTimeTolerance) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void RemoveDuplicateAlbums(SearchWindow& window) {
   CatalogueTree& tree = window.Tree();
   window.ShowWaitCursor();
+  std::vector<AlbumTimes> albums;
   for (CatalogueNode* artist = tree.FirstTopLevel(); artist != nullptr;
        artist = tree.NextSibling(artist)) {
+    albums.clear();
     for (CatalogueNode* a = tree.FirstChild(artist); a != nullptr;
          a = tree.NextSibling(a)) {
-      const int count = tree.ChildCount(a);
-      for (CatalogueNode* b = tree.NextSibling(a); b != nullptr;
-           b = tree.NextSibling(b)) {
-        if (tree.ChildCount(b) == count && SameTrackTimes(tree, a, b)) {
-          tree.SetCell(b, kName, DuplicateMark() + tree.GetCell(b, kName));
+      AlbumTimes times{a, {}};
+      times.seconds.reserve(tree.ChildCount(a));
+      for (const CatalogueNode* track = tree.FirstChild(a); track != nullptr;
+           track = tree.NextSibling(track)) {
+        times.seconds.push_back(
+            TimeToSeconds(ToAnsi(tree.GetCell(track, kTime))));
+      }
+      albums.push_back(std::move(times));
+    }
+    // Marking changes names only, never times: the pairs compare as before.
+    for (size_t a = 0; a < albums.size(); ++a) {
+      for (size_t b = a + 1; b < albums.size(); ++b) {
+        if (albums[b].seconds.size() == albums[a].seconds.size() &&
+            SameTimes(albums[a].seconds, albums[b].seconds)) {
+          CatalogueNode* later = albums[b].album;
+          tree.SetCell(later, kName,
+                       DuplicateMark() + tree.GetCell(later, kName));
         }
       }
     }

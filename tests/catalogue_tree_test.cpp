@@ -574,6 +574,54 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.label);
     });
 
+TEST_F(TreeTest, AppendTreeMovesEveryNodeOfTheOtherTreeToTheEnd) {
+  BuildSample();
+  CatalogueTree other;
+  CatalogueNode* gamma = other.AddNode(nullptr, {U("Gamma"), {}, {}, {}}, "G");
+  CatalogueNode* g1 = other.AddNode(gamma, {U("G1"), {}, {}, {}}, "G1");
+  CatalogueNode* t7 = other.AddNode(g1, {U("t7"), {}, {}, {}}, "t7");
+  CatalogueNode* delta = other.AddNode(nullptr, {U("Delta"), {}, {}, {}}, "D");
+  other.Select(t7);
+
+  tree_.AppendTree(other);
+  const QStringList moved = {U("Gamma"), U("G1"), U("t7"), U("Delta")};
+  EXPECT_EQ(PreOrder(), kSampleOrder + moved);
+  EXPECT_EQ(tree_.NodeCount(), 17);
+  EXPECT_EQ(tree_.TopLevelCount(), 4);
+  EXPECT_EQ(tree_.Parent(gamma), nullptr);
+  EXPECT_EQ(tree_.IndexInParent(gamma), 2);
+  EXPECT_EQ(tree_.ChildAt(nullptr, 3), delta);
+  EXPECT_EQ(tree_.LevelOf(t7), NodeLevel::kTrack);
+  EXPECT_EQ(tree_.GetNodeInfo(t7)->Item, t7);
+  EXPECT_EQ(tree_.GetNodeInfo(t7)->Text, "t7");
+  // The other tree is empty and usable again.
+  EXPECT_EQ(other.NodeCount(), 0);
+  EXPECT_EQ(other.FirstTopLevel(), nullptr);
+  EXPECT_EQ(other.ChildAt(nullptr, 0), nullptr);
+  EXPECT_EQ(other.Selected(), nullptr);
+  EXPECT_NE(other.InsertNode(nullptr), nullptr);
+  EXPECT_EQ(other.NodeCount(), 1);
+  // The moved nodes are the tree's own now.
+  tree_.DeleteNode(gamma);
+  EXPECT_EQ(tree_.NodeCount(), 14);
+  EXPECT_EQ(tree_.ChildAt(nullptr, 2), delta);
+}
+
+TEST_F(TreeTest, ClearIntoLeavesTheTreeEmptyAndTheNodesInTheBin) {
+  BuildSample();
+  tree_.Select(Node("t5"));
+  CatalogueTree bin;
+  tree_.ClearInto(bin);
+  EXPECT_EQ(tree_.NodeCount(), 0);
+  EXPECT_EQ(tree_.FirstTopLevel(), nullptr);
+  EXPECT_EQ(tree_.Selected(), nullptr);
+  EXPECT_EQ(bin.NodeCount(), 13);
+  EXPECT_EQ(bin.GetCell(bin.FirstTopLevel(), kName), U("Alpha"));
+  // Filling it again starts afresh.
+  Add(nullptr, U("Omega"));
+  EXPECT_EQ(PreOrder(), QStringList{U("Omega")});
+}
+
 TEST_F(TreeTest, DeletingNullChangesNothing) {
   BuildSample();
   tree_.DeleteNode(nullptr);
@@ -741,6 +789,34 @@ TEST(ObserverTest, InsertAndCellChangesAreAnnouncedAroundTheChange) {
       {"about-insert", artist, 1, 2},  {"inserted", second, 1, 3},
       {"cell", second, kGenre, 3},     {"about-insert", album, 0, 3},
       {"inserted", track, 0, 4}};
+  EXPECT_EQ(observer.events, expected);
+}
+
+TEST(ObserverTest, AppendedTreeIsAnnouncedNodeByTopLevelNodeWithItsSubtree) {
+  CatalogueTree tree;
+  CatalogueTree other;
+  CatalogueNode* first = other.AddNode(nullptr, {}, {});
+  other.AddNode(other.AddNode(first, {}, {}), {}, {});
+  CatalogueNode* second = other.AddNode(nullptr, {}, {});
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  tree.AppendTree(other);
+  const std::vector<Event> expected = {{"about-insert", nullptr, 0, 0},
+                                       {"inserted", first, 0, 3},
+                                       {"about-insert", nullptr, 1, 3},
+                                       {"inserted", second, 1, 4}};
+  EXPECT_EQ(observer.events, expected);
+}
+
+TEST(ObserverTest, ClearIntoIsAnnouncedAsOneClear) {
+  CatalogueTree tree;
+  tree.AddNode(tree.AddNode(nullptr, {}, {}), {}, {});
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  CatalogueTree bin;
+  tree.ClearInto(bin);
+  const std::vector<Event> expected = {{"about-clear", nullptr, 0, 2},
+                                       {"cleared", nullptr, 0, 0}};
   EXPECT_EQ(observer.events, expected);
 }
 

@@ -2,7 +2,7 @@
 # The test suite under the sanitizers, each build in a folder of its own:
 #   address  build-asan/: AddressSanitizer (LeakSanitizer on) and
 #            UndefinedBehaviorSanitizer, the whole ctest suite
-#   thread   build-tsan/: ThreadSanitizer, the fetch and search tests
+#   thread   build-tsan/: ThreadSanitizer, the fetch, search and file job tests
 # Without an argument both run, address first. Any report fails the test
 # that caused it. The install and package tests are left out: they check the
 # files of an install, which the normal run checks the same.
@@ -35,13 +35,18 @@ for mode in "${modes[@]}"; do
           --label-exclude install
       ;;
     thread)
-      tests=(curl_page_fetcher_test search_driver_test search_stress_test)
+      tests=(curl_page_fetcher_test search_driver_test search_stress_test
+        window_file_job_test)
       configure build-tsan thread
       cmake --build build-tsan --parallel "$jobs" --target "${tests[@]}"
       for t in "${tests[@]}"; do
         echo "== $t"
+        # Window tests live in tests/app and need no display.
+        bin=build-tsan/tests/$t
+        [ -x "$bin" ] || bin=build-tsan/tests/app/$t
+        QT_QPA_PLATFORM=offscreen \
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp \
-          "build-tsan/tests/$t" --gtest_brief=1
+          "$bin" --gtest_brief=1
       done
       ;;
     *)

@@ -25,44 +25,13 @@
 #include "app/view/focused_column_filter.h"
 #include "app/view/tree_images.h"
 #include "app/view/view_setup.h"
+#include "bench_catalogue.h"
 #include "bench_timing.h"
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 
 namespace albumhound::bench {
 namespace {
-
-constexpr int kAlbums = 9;
-constexpr int kTracks = 10;
-constexpr int kNodesPerArtist = 1 + kAlbums * (1 + kTracks);
-
-// Appends `artists` artists with their albums and tracks, in an order that
-// a sort by name or by number changes.
-void Fill(CatalogueTree& tree, int artists) {
-  std::mt19937 random(87);
-  std::uniform_int_distribution<int> year(1960, 2020);
-  for (int a = 0; a < artists; ++a) {
-    const QString name =
-        QStringLiteral("Artist %1").arg(random() % 1000000, 6, 10, QChar(u'0'));
-    CatalogueNode* artist =
-        tree.AddNode(nullptr, {name, {}, {}, {}}, name.toLatin1());
-    for (int b = 0; b < kAlbums; ++b) {
-      const QString title = QStringLiteral("Album %1").arg(random() % 100000);
-      CatalogueNode* album =
-          tree.AddNode(artist,
-                       {title, QString::number(year(random)),
-                        QStringLiteral("45:10"), QStringLiteral("Rock")},
-                       title.toLatin1());
-      for (int t = 0; t < kTracks; ++t) {
-        const QString song = QStringLiteral("Track %1").arg(random() % 100000);
-        tree.AddNode(
-            album,
-            {song, QString::number(kTracks - t), QStringLiteral("4:31"), {}},
-            song.toLatin1());
-      }
-    }
-  }
-}
 
 constexpr int kArtists = 1000;
 
@@ -102,16 +71,6 @@ struct Window {
   }
 };
 
-// glibc puts small freed blocks aside and merges them only when a larger
-// block is asked for next. Asking for one at once charges that merging to
-// the clear that freed them, on both sides alike, instead of to whatever
-// allocates next (on the view's side, its repaint).
-void SettleHeap() {
-  void* block = malloc(4096);
-  benchmark::DoNotOptimize(block);
-  free(block);
-}
-
 // Runs `ours` and `bare` (each returning the seconds of one run) in turns;
 // the state's time is ours, x_bare the ratio of the medians.
 template <typename Ours, typename Bare>
@@ -135,7 +94,7 @@ const QString& CatalogueFile() {
   static const QString file = [] {
     const QString name = dir.filePath(QStringLiteral("bench.cqm"));
     CatalogueTree tree;
-    Fill(tree, kArtists);
+    FillCatalogue(tree, kArtists);
     SaveCatalogueOptions options;
     options.temp_directory = dir.path();
     QString error;
@@ -161,7 +120,6 @@ void BM_OpenIntoView(benchmark::State& state) {
                                } /* the batch announces here */) +
                                SecondsOf([&] { window.Show(); });
         window.tree.ClearAll();
-        SettleHeap();
         window.Show();
         return seconds;
       },
@@ -171,7 +129,6 @@ void BM_OpenIntoView(benchmark::State& state) {
           if (!LoadCatalogue(*tree, file, &error)) qFatal("cannot open");
         });
         tree.reset();
-        SettleHeap();
         return seconds;
       });
 }
@@ -185,11 +142,11 @@ BENCHMARK(BM_OpenIntoView)
 // layout change; without, one per reordered parent.
 void SortIntoView(benchmark::State& state, bool batch) {
   Window window;
-  Fill(window.tree, kArtists);
+  FillCatalogue(window.tree, kArtists);
   window.Browse();
   window.tree.Select(nullptr);
   CatalogueTree bare;
-  Fill(bare, kArtists);
+  FillCatalogue(bare, kArtists);
   int ours_column = 0;
   int bare_column = 0;
   Compare(
@@ -235,21 +192,17 @@ void BM_ClearInView(benchmark::State& state) {
       [&] {
         {
           CatalogueModel::Batch batch(window.model);
-          Fill(window.tree, kArtists);
+          FillCatalogue(window.tree, kArtists);
         }
         window.Browse();
         return SecondsOf([&] {
           window.tree.ClearAll();
-          SettleHeap();
           window.Show();
         });
       },
       [&] {
-        Fill(bare, kArtists);
-        return SecondsOf([&] {
-          bare.ClearAll();
-          SettleHeap();
-        });
+        FillCatalogue(bare, kArtists);
+        return SecondsOf([&] { bare.ClearAll(); });
       });
 }
 BENCHMARK(BM_ClearInView)
@@ -269,21 +222,20 @@ void BM_FillInView(benchmark::State& state) {
       [&] {
         const double seconds = SecondsOf([&] {
           for (int artist = 0; artist < kArtists; ++artist) {
-            Fill(window.tree, 1);
+            FillCatalogue(window.tree, 1);
           }
           window.Show();
         });
         window.tree.ClearAll();
-        SettleHeap();
         window.Show();
         return seconds;
       },
       [&] {
         const double seconds = SecondsOf([&] {
-          for (int artist = 0; artist < kArtists; ++artist) Fill(bare, 1);
+          for (int artist = 0; artist < kArtists; ++artist)
+            FillCatalogue(bare, 1);
         });
         bare.ClearAll();
-        SettleHeap();
         return seconds;
       });
 }
@@ -296,7 +248,7 @@ BENCHMARK(BM_FillInView)
 // event loop costs while a search fills the view.
 void BM_PaintView(benchmark::State& state) {
   Window window;
-  Fill(window.tree, 100);
+  FillCatalogue(window.tree, 100);
   window.Browse();
   for (auto _ : state) window.view.viewport()->repaint();
   state.counters["rows_shown"] = window.view.viewport()->height() /
@@ -326,7 +278,7 @@ void BM_MemoryPerNode(benchmark::State& state) {
       auto window = std::make_unique<Window>();
       {
         CatalogueModel::Batch batch(window->model);
-        Fill(window->tree, kBigArtists);
+        FillCatalogue(window->tree, kBigArtists);
       }
       window->Browse();
       window->view.scrollToBottom();
@@ -337,7 +289,7 @@ void BM_MemoryPerNode(benchmark::State& state) {
     before = ResidentBytes();
     {
       CatalogueTree bare;
-      Fill(bare, kBigArtists);
+      FillCatalogue(bare, kBigArtists);
       bare_per_node = (ResidentBytes() - before) / kBigNodes;
     }
     malloc_trim(0);
