@@ -109,7 +109,8 @@ class MainWindow : public QWidget, public SearchWindow {
   bool OpenCatalogueFile(const QString& file_name);
   bool SaveCatalogueFile(const QString& file_name);
   // Opens each file in turn as OpenCatalogueFile does (named on the command
-  // line, handed over by a second start, dropped on the window).
+  // line, handed over by a second start, dropped on the window); while
+  // another open or save runs they wait for it.
   void OpenCatalogueFiles(const QStringList& file_names);
 
   // Column 0 := the header's width less columns 1 to 3 less 16, with no
@@ -227,6 +228,9 @@ class MainWindow : public QWidget, public SearchWindow {
   // A close came during a search or a file job; it is carried out when the
   // search (or the job) ends.
   bool close_pending_ = false;
+  // Files to open once the file job under way has ended.
+  QStringList pending_documents_;
+  bool opening_documents_ = false;
   bool shut_down_ = false;
 };
 

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/app_state.h"
@@ -368,7 +369,11 @@ bool MainWindow::RunFileJob(std::unique_ptr<CatalogueFileJob> job,
   setCursor(cursor_before);
   ShowFileJobRunning(false);
   if (!ok) ShowMessage(this, QMessageBox::Warning, error, QMessageBox::Ok);
-  if (close_pending_ && !searching_) close();
+  if (close_pending_ && !searching_) {
+    close();
+  } else if (!pending_documents_.isEmpty() && !opening_documents_) {
+    QTimer::singleShot(0, this, [this] { OpenCatalogueFiles({}); });
+  }
   return ok;
 }
 

@@ -25,7 +25,15 @@ QStringList LocalFiles(const QMimeData* data) {
 }  // namespace
 
 void MainWindow::OpenCatalogueFiles(const QStringList& file_names) {
-  for (const QString& file_name : file_names) OpenCatalogueFile(file_name);
+  // Files that come while a catalogue is read or written wait for it,
+  // instead of being refused unseen; RunFileJob comes back for them.
+  pending_documents_ += file_names;
+  if (file_job_ != nullptr || opening_documents_) return;
+  opening_documents_ = true;
+  while (!pending_documents_.isEmpty() && !close_pending_) {
+    OpenCatalogueFile(pending_documents_.takeFirst());
+  }
+  opening_documents_ = false;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

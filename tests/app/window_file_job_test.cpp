@@ -149,6 +149,24 @@ TEST_F(WindowFileJobTest, ASaveInProgressRefusesEveryChangeOfTheTree) {
   EXPECT_EQ(window.Tree().NodeCount(), 0);
 }
 
+// Files handed over or dropped while a save runs are not lost: they wait
+// for it, then open in the order they came.
+TEST_F(WindowFileJobTest, FilesHandedOverDuringASaveOpenAfterIt) {
+  MainWindow& window = Window();
+  const QString target = Path("saved.cqm");
+  ASSERT_TRUE(SaveBlocked(target, [&] {
+    window.OpenCatalogueFiles({Path("reference.cqm")});
+    window.OpenCatalogueFiles({Path("reference.cqm")});
+    EXPECT_EQ(NodeRows(window.Tree()), rows_);
+  }));
+  EXPECT_EQ(ReadFile(target), expected_);
+  EXPECT_TRUE(WaitFor(
+      [&] { return NodeRows(window.Tree()).size() == rows_.size() * 3; },
+      10000));
+  EXPECT_EQ(NodeRows(window.Tree()), rows_ + rows_ + rows_);
+  ExpectModelFollowsTree();
+}
+
 TEST_F(WindowFileJobTest, AClosingWindowFinishesTheSaveFirst) {
   bool shut_down = false;
   QObject::connect(&Window(), &MainWindow::ShutDown, [&] { shut_down = true; });
