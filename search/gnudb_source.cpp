@@ -33,7 +33,7 @@ Shortfall ShortfallOf(AnswerKind kind) {
   return Shortfall::kNone;
 }
 
-// The design's word test: every word within the name, letter case aside.
+// The word test: every word within the name, letter case aside.
 bool HoldsEveryWord(const QStringList& words, const QString& name) {
   const QString folded = FoldCase(name);
   return std::all_of(words.begin(), words.end(), [&](const QString& word) {

@@ -23,7 +23,7 @@ class SourceRun {
   SearchWindow& Window() { return window_; }
   StopFlag& Stop() { return stop_; }
   bool StopRequested() const { return stop_.load(); }
-  // The design's run values; Album and KeepParsing are the word test's.
+  // The run's values; Album and KeepParsing are the word test's.
   SearchRun& Values() { return values_; }
 
   // The album limit, INT_MAX when it is off.
