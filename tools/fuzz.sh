@@ -13,7 +13,8 @@ seconds=${1:-20}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(catalogue_fuzz settings_fuzz request_fuzz result_page_fuzz)
+  targets=(catalogue_fuzz settings_fuzz request_fuzz result_page_fuzz
+    musicbrainz_fuzz)
 fi
 jobs=${FUZZ_JOBS:-1}
 
