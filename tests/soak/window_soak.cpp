@@ -1,0 +1,747 @@
+// A long session of the real window, offscreen: searches of both sources
+// against test servers with fault switches, and between them Stop, open,
+// save, sort, find, delete and clear, all chosen by a seeded generator.
+// After every step the view must show the tree exactly; at the end memory
+// must have levelled off, every saved file must read back as saved, and
+// nothing the session started may still run. tools/soak.sh builds and runs
+// it; see there for the options.
+//
+// The actions and their arguments follow from the seed alone, so a failing
+// run is replayed with its seed; what the servers and the clock make of a
+// Stop can still differ from one run to the next.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/support/window_fixture.h"
+#include "app/view/catalogue_model.h"
+#include "app/view/tree_images.h"
+#include "catalogue/catalogue_file.h"
+#include "catalogue/catalogue_tree.h"
+#include "platform/data_protection.h"
+#include "support/test_server_process.h"
+
+namespace albumhound::soak {
+namespace {
+
+using testing::CountingDialUp;
+using testing::EmptyPhoneBook;
+using testing::TestServerProcess;
+using testing::TestServerScript;
+using testing::WaitFor;
+
+struct Options {
+  quint64 seed = 1;
+  qint64 steps = 0;      // 0: until the minutes are up
+  double minutes = 0;    // 0: until the steps are done
+  qint64 window = 1000;  // steps at the start and the end compared for memory
+  bool verbose = false;  // every step with the status line after it
+};
+
+// A server and the switches it was started with.
+struct Fault {
+  const char* name;
+  QStringList switches;
+  bool needs_stop;  // answers nothing: only a Stop ends the search
+};
+
+const std::vector<Fault>& Faults() {
+  static const std::vector<Fault> faults = {
+      {"clean", {}, false},
+      {"stall", {"--stall-after", "300", "--stall-seconds", "0.3"}, false},
+      {"reset", {"--reset-after", "400"}, false},
+      {"busy", {"--mb-rate", "15", "--mb-retry-after", "0"}, false},
+      {"redirect", {"--redirects", "2"}, false},
+      {"slow", {"--block-size", "256", "--block-delay", "0.002"}, false},
+      {"zero byte", {"--zero-byte-at", "150"}, false},
+      {"error page", {"--error-page"}, false},
+      {"bad json", {"--mb-bad-json"}, false},
+      {"no marker", {"--no-list-marker", "--no-page-count"}, false},
+      {"silent", {"--silent"}, true},
+  };
+  return faults;
+}
+
+// Words that find something in the sample catalogues, and some that do not.
+const QStringList kCdWords = {"pink floyd", "paging band", "echo twins",
+                              "seven seas", "forty winks", "moon",
+                              "wall",       "кино",        "nothing here"};
+const QStringList kMbWords = {"pink",        "moon",    "three hundred",
+                              "fred",        "bjork",   "echo",
+                              "long player", "mumford", "nothing here"};
+
+// Resident memory in KiB.
+qint64 ResidentKiB() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1
+             ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024)
+             : 0;
+}
+
+int ThreadCount() {
+  return int(QDir(QStringLiteral("/proc/self/task"))
+                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                 .size());
+}
+
+// The processes whose parent is this one.
+QList<int> Children() {
+  QList<int> out;
+  const QByteArray me = QByteArray::number(getpid());
+  for (const QString& entry :
+       QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const int pid = entry.toInt(&number);
+    if (!number) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    // "pid (name) state ppid ...": the name may hold blanks.
+    const QList<QByteArray> rest =
+        text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (rest.size() > 1 && rest[1] == me) out.append(pid);
+  }
+  return out;
+}
+
+// TCP connections (not listening, not closed) with an end on one of `ports`.
+int OpenConnections(const QSet<int>& ports) {
+  int count = 0;
+  QFile tcp(QStringLiteral("/proc/net/tcp"));
+  if (!tcp.open(QIODevice::ReadOnly)) return 0;
+  tcp.readLine();  // the heading
+  while (!tcp.atEnd()) {
+    const QList<QByteArray> f = tcp.readLine().simplified().split(' ');
+    if (f.size() < 4) continue;
+    const int local = f[1].mid(f[1].indexOf(':') + 1).toInt(nullptr, 16);
+    const int remote = f[2].mid(f[2].indexOf(':') + 1).toInt(nullptr, 16);
+    const int state = f[3].toInt(nullptr, 16);
+    // 0x0A listening, 0x06 TIME_WAIT and 0x07 closed hold no open end.
+    if (state == 0x0A || state == 0x06 || state == 0x07) continue;
+    if (ports.contains(local) || ports.contains(remote)) ++count;
+  }
+  return count;
+}
+
+// Types `text` into `edit` by keys; Qt Test has keys for ASCII only, so
+// other text is inserted as an input method would.
+void Type(QWidget* target, QLineEdit* edit, const QString& text) {
+  for (QChar c : text) {
+    if (c.unicode() >= 128) {
+      edit->insert(text);
+      return;
+    }
+  }
+  QTest::keyClicks(target, text);
+}
+
+// Every node in pre-order with its level and cells.
+QStringList Dump(const CatalogueTree& tree) {
+  QStringList out;
+  for (CatalogueNode* n = tree.FirstTopLevel(); n != nullptr;
+       n = tree.NextInPreOrder(n)) {
+    QString row = QString::number(int(tree.LevelOf(n)));
+    for (int c = 0; c < kColumnCount; ++c) row += u'|' + tree.GetCell(n, c);
+    out.append(row);
+  }
+  return out;
+}
+
+class Soak {
+ public:
+  explicit Soak(const Options& options)
+      : options_(options), random_(options.seed) {}
+
+  int Run();
+
+ private:
+  [[noreturn]] void Fail(const QString& what);
+  void Note(const QString& what) { last_action_ = what; }
+  quint32 Below(quint32 n) { return random_() % n; }
+  bool Chance(int percent) { return Below(100) < quint32(percent); }
+
+  QWidget* Widget(const char* name) {
+    auto* w = window_->findChild<QWidget*>(QLatin1String(name));
+    if (w == nullptr) Fail(QStringLiteral("no widget ") + name);
+    return w;
+  }
+  template <typename T>
+  T* Get(const char* name) {
+    T* w = qobject_cast<T*>(Widget(name));
+    if (w == nullptr) Fail(QStringLiteral("widget of another kind: ") + name);
+    return w;
+  }
+
+  void StartServers();
+  void MakeWindow();
+  // Runs until the window is idle: no search, no dialog, the file commands
+  // back; a save or an open may finish after its command returns.
+  void WaitIdle();
+  // Answers a message box that should not have come: it is a finding.
+  void WatchMessages();
+
+  void Search();
+  void StopWhileIdle();
+  void Open();
+  void Save();
+  void Sort();
+  void FindText();
+  void Delete();
+  void Clear();
+  void ChooseFile(const QString& path);
+
+  void CheckViewFollowsTree();
+  void CheckSavedFiles();
+  void CheckNothingLeft();
+
+  Options options_;
+  std::mt19937_64 random_;
+  qint64 step_ = 0;
+  QString last_action_;
+  QTemporaryDir dir_;
+  std::vector<std::unique_ptr<TestServerProcess>> servers_;
+  QSet<int> ports_;
+  std::unique_ptr<SodiumDataProtection> protection_;
+  EmptyPhoneBook phone_book_;
+  CountingDialUp dial_up_;
+  AppState state_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<QObject> scope_;
+  QString unexpected_message_;
+  struct Saved {
+    QString path;
+    QStringList dump;
+  };
+  std::vector<Saved> saved_;
+  qint64 searches_ = 0, stops_ = 0, opens_ = 0, sorts_ = 0, finds_ = 0,
+         deletes_ = 0, clears_ = 0;
+};
+
+void Soak::Fail(const QString& what) {
+  std::fprintf(stderr,
+               "window_soak: FAILED at step %lld (seed %llu), after %s: %s\n"
+               "replay: tools/soak.sh --seed %llu --steps %lld\n",
+               static_cast<long long>(step_),
+               static_cast<unsigned long long>(options_.seed),
+               qPrintable(last_action_), qPrintable(what),
+               static_cast<unsigned long long>(options_.seed),
+               static_cast<long long>(step_));
+  std::fflush(stderr);
+  // The servers see their standard input close and end.
+  std::_Exit(1);
+}
+
+void Soak::StartServers() {
+  for (const Fault& f : Faults()) {
+    auto server =
+        std::make_unique<TestServerProcess>(TestServerScript(), f.switches);
+    if (!server->ok()) {
+      Fail(QStringLiteral("test server %1: %2")
+               .arg(QLatin1String(f.name), server->error()));
+    }
+    ports_.insert(server->port());
+    servers_.push_back(std::move(server));
+  }
+}
+
+void Soak::MakeWindow() {
+  protection_ = std::make_unique<SodiumDataProtection>(dir_.filePath("key"));
+  const AppPlatform platform{.settings_path = dir_.filePath("Albumhound.ini"),
+                             .catalogue_folder = dir_.path(),
+                             .temp_folder = dir_.path(),
+                             .protection = *protection_,
+                             .phone_book = phone_book_,
+                             .dial_up = dial_up_};
+  window_ = std::make_unique<MainWindow>(state_, platform);
+  state_.MainForm = window_.get();
+  // No dial-up is offered when a first page does not come.
+  window_->SetConnectionDialog(nullptr);
+  window_->show();
+  window_->activateWindow();
+  if (!QTest::qWaitForWindowActive(window_.get())) {
+    Fail(QStringLiteral("the window is not shown"));
+  }
+  scope_ = std::make_unique<QObject>();
+}
+
+void Soak::WatchMessages() {
+  auto* timer = new QTimer(scope_.get());
+  QObject::connect(timer, &QTimer::timeout, [this] {
+    if (auto* box =
+            qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      unexpected_message_ = box->text();
+      box->reject();
+    }
+  });
+  timer->start(20);
+}
+
+void Soak::WaitIdle() {
+  auto idle = [this] {
+    return !window_->IsSearching() &&
+           QApplication::activeModalWidget() == nullptr &&
+           Widget("BitBtn2")->isEnabled() && Widget("BitBtn3")->isEnabled() &&
+           Widget("SearchButton")->isEnabled() &&
+           !window_->Model().IsChanging();
+  };
+  if (!WaitFor(idle, 60000)) Fail(QStringLiteral("the window stays busy"));
+  QApplication::processEvents();
+}
+
+void Soak::ChooseFile(const QString& path) {
+  testing::OnModal<QFileDialog>(
+      scope_.get(),
+      [path](QFileDialog* d) {
+        if (auto* name =
+                d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+          name->setText(path);
+        }
+        QMetaObject::invokeMethod(d, "accept");
+      },
+      10);
+}
+
+void Soak::Search() {
+  const bool musicbrainz = Chance(50);
+  const size_t fault = Below(quint32(Faults().size()));
+  const QStringList& words = musicbrainz ? kMbWords : kCdWords;
+  const QString text = words[int(Below(quint32(words.size())))];
+  const bool artist = Chance(60);
+  const bool stop = Faults()[fault].needs_stop || Chance(25);
+  // Stops after this many requests were answered, or after the time.
+  const int stop_after_answers = int(Below(4));
+  const int stop_after_ms = 50 + int(Below(600));
+  const bool limit = Chance(70);
+  const int most = 1 + int(Below(30));
+  Note(QStringLiteral("search %1 \"%2\" %3 on %4%5")
+           .arg(musicbrainz ? "MusicBrainz" : "CD database", text,
+                artist ? "artist" : "album",
+                QLatin1String(Faults()[fault].name),
+                stop ? QStringLiteral(", Stop after %1 answers or %2 ms")
+                           .arg(stop_after_answers)
+                           .arg(stop_after_ms)
+                     : QString()));
+
+  Settings& s = state_.Settings;
+  const TestServerProcess& server = *servers_[fault];
+  s.Source =
+      musicbrainz ? SearchSource::kMusicBrainz : SearchSource::kCdDatabase;
+  s.DefaultConnect = false;
+  s.Proxi = server.ProxyAddress();
+  s.MusicBrainzUrl = "http://127.0.0.1:" + QByteArray::number(server.port());
+  // Far above the public service's rate: the soak is about the window.
+  s.MusicBrainzRate = 40;
+  s.MaxAlbumCheck = limit;
+  s.MaxAlbum = most;
+
+  QTest::mouseClick(Get<QRadioButton>(artist ? "ArtistRadio" : "AlbumRadio"),
+                    Qt::LeftButton);
+  std::unique_ptr<QTimer> stopper;
+  if (stop) {
+    stopper = std::make_unique<QTimer>();
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(stopper.get(), &QTimer::timeout, [&, clock] {
+      if (!window_->IsSearching()) return;
+      if (Get<QProgressBar>("ProgressBar")->value() >= stop_after_answers ||
+          clock.elapsed() >= stop_after_ms) {
+        stopper->stop();
+        auto* button = Get<QPushButton>("StopButton");
+        if (button->isVisible()) {
+          QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+          QTest::keyClick(window_.get(), Qt::Key_Escape);
+        }
+        ++stops_;
+      }
+    });
+    stopper->start(5);
+  }
+  auto* box = Get<QComboBox>("SearchBox");
+  box->lineEdit()->clear();
+  Type(box, box->lineEdit(), text);
+  QTest::keyClick(box, Qt::Key_Return);
+  WaitIdle();
+  ++searches_;
+}
+
+void Soak::StopWhileIdle() {
+  Note(QStringLiteral("Stop while idle"));
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  ++stops_;
+}
+
+void Soak::Save() {
+  if (window_->Tree().NodeCount() == 0) return;
+  const QString path =
+      dir_.filePath(QStringLiteral("saved_%1.cqm").arg(saved_.size()));
+  Note(QStringLiteral("save as %1").arg(QFileInfo(path).fileName()));
+  const QStringList dump = Dump(window_->Tree());
+  ChooseFile(path);
+  QTest::mouseClick(Get<QPushButton>("BitBtn3"), Qt::LeftButton);
+  WaitIdle();
+  if (!unexpected_message_.isEmpty()) {
+    Fail(QStringLiteral("the save said: ") + unexpected_message_);
+  }
+  if (!QFile::exists(path)) Fail(QStringLiteral("nothing saved"));
+  if (Dump(window_->Tree()) != dump) {
+    Fail(QStringLiteral("the save changed the tree"));
+  }
+  saved_.push_back({path, dump});
+}
+
+void Soak::Open() {
+  if (saved_.empty()) return;
+  // A search replaces what the tree holds, an open adds to it: keep it to
+  // a size where a step stays short.
+  if (window_->Tree().NodeCount() > 3000) Clear();
+  const Saved& file = saved_[Below(quint32(saved_.size()))];
+  Note(QStringLiteral("open %1").arg(QFileInfo(file.path).fileName()));
+  const QStringList before = Dump(window_->Tree());
+  ChooseFile(file.path);
+  QTest::mouseClick(Get<QPushButton>("BitBtn2"), Qt::LeftButton);
+  WaitIdle();
+  if (!unexpected_message_.isEmpty()) {
+    Fail(QStringLiteral("the open said: ") + unexpected_message_);
+  }
+  if (Dump(window_->Tree()) != before + file.dump) {
+    Fail(QStringLiteral("the open did not add the file's nodes"));
+  }
+  ++opens_;
+}
+
+void Soak::Sort() {
+  QHeaderView* header = Get<QHeaderView>("ColumnHeader");
+  const int column = int(Below(kColumnCount));
+  Note(QStringLiteral("sort by column %1").arg(column));
+  // The name column may be too narrow to click on.
+  if (header->sectionSize(column) < 4) return;
+  const QPoint at(
+      header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+      header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+  ++sorts_;
+}
+
+void Soak::FindText() {
+  // A word of a node's name, or one that is nowhere.
+  QString text = QStringLiteral("zzz nowhere");
+  const QStringList dump = Dump(window_->Tree());
+  if (!dump.isEmpty() && Chance(80)) {
+    const QString name =
+        dump[int(Below(quint32(dump.size())))].section(u'|', 1, 1);
+    const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+    if (!words.isEmpty()) text = words[int(Below(quint32(words.size())))];
+  }
+  Note(QStringLiteral("find \"%1\"").arg(text));
+  auto* box = Get<QLineEdit>("FindBox");
+  box->clear();
+  Type(box, box, text);
+  const int times = 1 + int(Below(3));
+  for (int i = 0; i < times; ++i) QTest::keyClick(box, Qt::Key_Return);
+  ++finds_;
+}
+
+void Soak::Delete() {
+  CatalogueTree& tree = window_->Tree();
+  const int count = tree.NodeCount();
+  if (count == 0) return;
+  int pick = int(Below(quint32(count)));
+  CatalogueNode* node = tree.FirstTopLevel();
+  while (pick-- > 0) node = tree.NextInPreOrder(node);
+  Note(QStringLiteral("delete \"%1\"").arg(tree.GetCell(node, kName)));
+  QTreeView* view = window_->CatalogueView();
+  // A dialog closed before may have left another window active.
+  if (!window_->isActiveWindow()) {
+    window_->activateWindow();
+    if (!QTest::qWaitForWindowActive(window_.get())) {
+      Fail(QStringLiteral("the window does not become active"));
+    }
+  }
+  view->setFocus();
+  view->setCurrentIndex(window_->Model().IndexOf(node));
+  QApplication::processEvents();
+  if (tree.Selected() != node) {
+    Fail(QStringLiteral("the view's current row is not the tree's selection"));
+  }
+  const int below = 1 + [&] {
+    int n = 0;
+    for (CatalogueNode* c = tree.NextInPreOrder(node);
+         c != nullptr && tree.LevelOf(c) > tree.LevelOf(node);
+         c = tree.NextInPreOrder(c)) {
+      ++n;
+    }
+    return n;
+  }();
+  QTest::keyClick(view, Qt::Key_Delete);
+  WaitIdle();
+  // The node goes with what is below it, and an album left without tracks.
+  const int gone = count - tree.NodeCount();
+  if (gone != below && gone != below + 1) {
+    Fail(QStringLiteral("delete took %1 nodes, not %2").arg(gone).arg(below));
+  }
+  ++deletes_;
+}
+
+void Soak::Clear() {
+  Note(QStringLiteral("clear"));
+  QTest::mouseClick(Get<QPushButton>("BitBtn1"), Qt::LeftButton);
+  WaitIdle();
+  if (window_->Tree().NodeCount() != 0) Fail(QStringLiteral("not cleared"));
+  ++clears_;
+}
+
+void Soak::CheckViewFollowsTree() {
+  CatalogueModel& model = window_->Model();
+  CatalogueTree& tree = window_->Tree();
+  if (model.columnCount() != kColumnCount) Fail(QStringLiteral("columns"));
+  int shown = 0;
+  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& at) {
+    CatalogueNode* parent = model.NodeAt(at);
+    const int rows = model.rowCount(at);
+    if (rows != (parent ? tree.ChildCount(parent) : tree.TopLevelCount())) {
+      Fail(QStringLiteral("the view shows %1 rows under \"%2\", the tree "
+                          "holds %3")
+               .arg(rows)
+               .arg(parent ? tree.GetCell(parent, kName) : QString())
+               .arg(parent ? tree.ChildCount(parent) : tree.TopLevelCount()));
+    }
+    for (int row = 0; row < rows; ++row) {
+      const QModelIndex child = model.index(row, 0, at);
+      CatalogueNode* node = model.NodeAt(child);
+      if (node != tree.ChildAt(parent, row)) {
+        Fail(QStringLiteral("row %1 of the view is another node").arg(row));
+      }
+      for (int c = 0; c < kColumnCount; ++c) {
+        const QString text =
+            model.data(model.index(row, c, at), Qt::DisplayRole).toString();
+        if (text != tree.GetCell(node, c)) {
+          Fail(QStringLiteral("the view shows \"%1\" for \"%2\"")
+                   .arg(text, tree.GetCell(node, c)));
+        }
+      }
+      ++shown;
+      walk(child);
+    }
+  };
+  walk(QModelIndex());
+  if (shown != tree.NodeCount()) {
+    Fail(QStringLiteral("the view shows %1 nodes of %2")
+             .arg(shown)
+             .arg(tree.NodeCount()));
+  }
+}
+
+void Soak::CheckSavedFiles() {
+  for (const Saved& file : saved_) {
+    CatalogueTree tree;
+    QString error;
+    if (!LoadCatalogue(tree, file.path, &error)) {
+      Fail(QStringLiteral("%1 does not read: %2").arg(file.path, error));
+    }
+    if (Dump(tree) != file.dump) {
+      Fail(QStringLiteral("%1 reads otherwise than it was saved")
+               .arg(file.path));
+    }
+  }
+}
+
+void Soak::CheckNothingLeft() {
+  const QList<int> children = Children();
+  if (children.size() != int(servers_.size())) {
+    Fail(QStringLiteral("%1 child processes besides the servers")
+             .arg(children.size() - int(servers_.size())));
+  }
+  // The servers close their ends once the window's are closed.
+  if (!WaitFor([this] { return OpenConnections(ports_) == 0; }, 5000)) {
+    Fail(QStringLiteral("%1 connections still open")
+             .arg(OpenConnections(ports_)));
+  }
+  servers_.clear();
+  if (!WaitFor([] { return Children().isEmpty(); }, 10000)) {
+    Fail(QStringLiteral("a child process outlived the session"));
+  }
+}
+
+int Soak::Run() {
+  if (!dir_.isValid()) Fail(QStringLiteral("no temporary folder"));
+  StartServers();
+  MakeWindow();
+  WatchMessages();
+  QApplication::processEvents();
+  const int threads_at_start = ThreadCount();
+  QElapsedTimer clock;
+  clock.start();
+  const qint64 window = options_.window;
+  qint64 first_rss = 0;
+  std::vector<qint64> rss;  // after every step, for the last window
+  for (step_ = 1;; ++step_) {
+    if (options_.steps > 0 && step_ > options_.steps) break;
+    if (options_.minutes > 0 && clock.elapsed() > options_.minutes * 60000) {
+      break;
+    }
+    unexpected_message_.clear();
+    Note(QStringLiteral("nothing to do"));  // a step with nothing to act on
+    const quint32 roll = Below(100);
+    if (roll < 45) {
+      Search();
+    } else if (roll < 50) {
+      StopWhileIdle();
+    } else if (roll < 60) {
+      Save();
+    } else if (roll < 67) {
+      Open();
+    } else if (roll < 77) {
+      Sort();
+    } else if (roll < 85) {
+      FindText();
+    } else if (roll < 95) {
+      Delete();
+    } else {
+      Clear();
+    }
+    WaitIdle();
+    if (!unexpected_message_.isEmpty()) {
+      Fail(QStringLiteral("a message box: ") + unexpected_message_);
+    }
+    CheckViewFollowsTree();
+    if (options_.verbose) {
+      std::printf("%lld: %s -> %s (%d nodes)\n", static_cast<long long>(step_),
+                  qPrintable(last_action_),
+                  qPrintable(Get<QLabel>("StatusLabel")->text()),
+                  window_->Tree().NodeCount());
+    }
+    if (step_ == window) first_rss = ResidentKiB();
+    rss.push_back(ResidentKiB());
+    if (step_ % 100 == 0) {
+      std::printf("step %lld: %lld searches, %zu saves, %d nodes, %lld KiB\n",
+                  static_cast<long long>(step_),
+                  static_cast<long long>(searches_), saved_.size(),
+                  window_->Tree().NodeCount(),
+                  static_cast<long long>(rss.back()));
+      std::fflush(stdout);
+    }
+  }
+  const qint64 steps = step_ - 1;
+  Note(QStringLiteral("the last step"));
+  CheckSavedFiles();
+  const qint64 last_rss = rss.empty() ? 0 : rss.back();
+  std::printf(
+      "window_soak: seed %llu, %lld steps in %.1f min: %lld searches, %lld "
+      "stops, %zu saves, %lld opens, %lld sorts, %lld finds, %lld deletes, "
+      "%lld clears\n",
+      static_cast<unsigned long long>(options_.seed),
+      static_cast<long long>(steps), clock.elapsed() / 60000.0,
+      static_cast<long long>(searches_), static_cast<long long>(stops_),
+      saved_.size(), static_cast<long long>(opens_),
+      static_cast<long long>(sorts_), static_cast<long long>(finds_),
+      static_cast<long long>(deletes_), static_cast<long long>(clears_));
+  if (steps >= 2 * window) {
+    std::printf(
+        "window_soak: resident after step %lld: %lld KiB, after the "
+        "last (%lld): %lld KiB (%+.1f%%)\n",
+        static_cast<long long>(window), static_cast<long long>(first_rss),
+        static_cast<long long>(steps), static_cast<long long>(last_rss),
+        100.0 * double(last_rss - first_rss) / double(first_rss));
+    if (last_rss > first_rss * 11 / 10) {
+      Fail(QStringLiteral("memory grew from %1 KiB to %2 KiB")
+               .arg(first_rss)
+               .arg(last_rss));
+    }
+  } else {
+    std::printf(
+        "window_soak: too few steps for the memory check (%lld of "
+        "%lld)\n",
+        static_cast<long long>(steps), static_cast<long long>(2 * window));
+  }
+  std::fflush(stdout);
+
+  window_.reset();
+  scope_.reset();
+  state_.MainForm = nullptr;
+  QApplication::processEvents();
+  QThreadPool::globalInstance()->waitForDone();
+  if (!WaitFor([&] { return ThreadCount() <= threads_at_start; }, 10000)) {
+    Fail(QStringLiteral("%1 threads, %2 at the start")
+             .arg(ThreadCount())
+             .arg(threads_at_start));
+  }
+  CheckNothingLeft();
+  std::printf("window_soak: passed\n");
+  return 0;
+}
+
+bool ParseOptions(const QStringList& args, Options* o) {
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == u"--verbose") {
+      o->verbose = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) return false;
+    bool ok = false;
+    const QString v = args[++i];
+    if (a == u"--seed") {
+      o->seed = v.toULongLong(&ok);
+    } else if (a == u"--steps") {
+      o->steps = v.toLongLong(&ok);
+    } else if (a == u"--minutes") {
+      o->minutes = v.toDouble(&ok);
+    } else if (a == u"--window") {
+      o->window = v.toLongLong(&ok);
+      ok = ok && o->window > 0;
+    }
+    if (!ok) return false;
+  }
+  return o->steps > 0 || o->minutes > 0;
+}
+
+}  // namespace
+}  // namespace albumhound::soak
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName("Albumhound soak");
+  albumhound::InitViewResources();
+  albumhound::soak::Options options;
+  if (!albumhound::soak::ParseOptions(QApplication::arguments(), &options)) {
+    std::fprintf(stderr,
+                 "usage: window_soak [--seed S] [--steps N] [--minutes M] "
+                 "[--window W] [--verbose]\n");
+    return 2;
+  }
+  return albumhound::soak::Soak(options).Run();
+}
