@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -177,6 +178,19 @@ QStringList Dump(const CatalogueTree& tree) {
   return out;
 }
 
+// Where two dumps part, for a failure's message.
+QString FirstDifference(const QStringList& got, const QStringList& want) {
+  int i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  return QStringLiteral(
+             "%1 rows, %2 expected; row %3 is \"%4\", expected "
+             "\"%5\"")
+      .arg(got.size())
+      .arg(want.size())
+      .arg(i)
+      .arg(got.value(i), want.value(i));
+}
+
 class Soak {
  public:
   explicit Soak(const Options& options)
@@ -187,6 +201,8 @@ class Soak {
  private:
   [[noreturn]] void Fail(const QString& what);
   void Note(const QString& what) { last_action_ = what; }
+  // The step just done, for the history a failure prints.
+  void Record();
   quint32 Below(quint32 n) { return random_() % n; }
   bool Chance(int percent) { return Below(100) < quint32(percent); }
 
@@ -228,6 +244,7 @@ class Soak {
   std::mt19937_64 random_;
   qint64 step_ = 0;
   QString last_action_;
+  QStringList history_;  // the last steps, with the status after each
   QTemporaryDir dir_;
   std::vector<std::unique_ptr<TestServerProcess>> servers_;
   QSet<int> ports_;
@@ -247,7 +264,22 @@ class Soak {
          deletes_ = 0, clears_ = 0;
 };
 
+void Soak::Record() {
+  history_.append(QStringLiteral("%1: %2 -> %3 (%4 nodes)")
+                      .arg(step_)
+                      .arg(last_action_, Get<QLabel>("StatusLabel")->text())
+                      .arg(window_->Tree().NodeCount()));
+  if (history_.size() > 8) history_.removeFirst();
+  if (options_.verbose) {
+    std::printf("%s\n", qPrintable(history_.last()));
+    std::fflush(stdout);
+  }
+}
+
 void Soak::Fail(const QString& what) {
+  for (const QString& line : history_) {
+    std::fprintf(stderr, "window_soak: %s\n", qPrintable(line));
+  }
   std::fprintf(stderr,
                "window_soak: FAILED at step %lld (seed %llu), after %s: %s\n"
                "replay: tools/soak.sh --seed %llu --steps %lld\n",
@@ -319,16 +351,30 @@ void Soak::WaitIdle() {
 }
 
 void Soak::ChooseFile(const QString& path) {
-  testing::OnModal<QFileDialog>(
-      scope_.get(),
-      [path](QFileDialog* d) {
-        if (auto* name =
-                d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-          name->setText(path);
-        }
-        QMetaObject::invokeMethod(d, "accept");
-      },
-      10);
+  // As a user does: the name typed, Enter once the dialog takes it. Qt's
+  // dialog prefers a file selected in its list to the typed name, and it
+  // selects the name it was given (the last file) only when the folder has
+  // been read: accepted before that, it opens the file it proposed.
+  auto deadline = std::make_shared<QDeadlineTimer>(10000);
+  auto* timer = new QTimer(scope_.get());
+  QObject::connect(timer, &QTimer::timeout, [timer, deadline, path] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) {
+      if (deadline->hasExpired()) timer->deleteLater();
+      return;
+    }
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr || deadline->hasExpired()) {
+      timer->deleteLater();
+      d->reject();
+      return;
+    }
+    if (name->text() != path) name->setText(path);
+    if (d->selectedFiles() != QStringList{path}) return;
+    timer->deleteLater();
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  timer->start(10);
 }
 
 void Soak::Search() {
@@ -415,7 +461,8 @@ void Soak::Save() {
   }
   if (!QFile::exists(path)) Fail(QStringLiteral("nothing saved"));
   if (Dump(window_->Tree()) != dump) {
-    Fail(QStringLiteral("the save changed the tree"));
+    Fail(QStringLiteral("the save changed the tree: ") +
+         FirstDifference(Dump(window_->Tree()), dump));
   }
   saved_.push_back({path, dump});
 }
@@ -435,7 +482,8 @@ void Soak::Open() {
     Fail(QStringLiteral("the open said: ") + unexpected_message_);
   }
   if (Dump(window_->Tree()) != before + file.dump) {
-    Fail(QStringLiteral("the open did not add the file's nodes"));
+    Fail(QStringLiteral("the open did not add the file's nodes: ") +
+         FirstDifference(Dump(window_->Tree()), before + file.dump));
   }
   ++opens_;
 }
@@ -570,8 +618,8 @@ void Soak::CheckSavedFiles() {
       Fail(QStringLiteral("%1 does not read: %2").arg(file.path, error));
     }
     if (Dump(tree) != file.dump) {
-      Fail(QStringLiteral("%1 reads otherwise than it was saved")
-               .arg(file.path));
+      Fail(QStringLiteral("%1 reads otherwise than it was saved: %2")
+               .arg(file.path, FirstDifference(Dump(tree), file.dump)));
     }
   }
 }
@@ -635,12 +683,7 @@ int Soak::Run() {
       Fail(QStringLiteral("a message box: ") + unexpected_message_);
     }
     CheckViewFollowsTree();
-    if (options_.verbose) {
-      std::printf("%lld: %s -> %s (%d nodes)\n", static_cast<long long>(step_),
-                  qPrintable(last_action_),
-                  qPrintable(Get<QLabel>("StatusLabel")->text()),
-                  window_->Tree().NodeCount());
-    }
+    Record();
     if (step_ == window) first_rss = ResidentKiB();
     rss.push_back(ResidentKiB());
     if (step_ % 100 == 0) {
