@@ -191,6 +191,9 @@ QString FirstDifference(const QStringList& got, const QStringList& want) {
       .arg(got.value(i), want.value(i));
 }
 
+// Saved files kept for opening; older ones are checked and removed.
+constexpr size_t kSavedKept = 40;
+
 class Soak {
  public:
   explicit Soak(const Options& options)
@@ -237,6 +240,8 @@ class Soak {
   void ChooseFile(const QString& path);
 
   void CheckViewFollowsTree();
+  // Reads a saved file back; it must hold what was saved.
+  void CheckSaved(const QString& path, const QStringList& dump);
   void CheckSavedFiles();
   void CheckNothingLeft();
 
@@ -260,8 +265,8 @@ class Soak {
     QStringList dump;
   };
   std::vector<Saved> saved_;
-  qint64 searches_ = 0, stops_ = 0, opens_ = 0, sorts_ = 0, finds_ = 0,
-         deletes_ = 0, clears_ = 0;
+  qint64 saves_ = 0, searches_ = 0, stops_ = 0, opens_ = 0, sorts_ = 0,
+         finds_ = 0, deletes_ = 0, clears_ = 0;
 };
 
 void Soak::Record() {
@@ -450,7 +455,7 @@ void Soak::StopWhileIdle() {
 void Soak::Save() {
   if (window_->Tree().NodeCount() == 0) return;
   const QString path =
-      dir_.filePath(QStringLiteral("saved_%1.cqm").arg(saved_.size()));
+      dir_.filePath(QStringLiteral("saved_%1.cqm").arg(saves_));
   Note(QStringLiteral("save as %1").arg(QFileInfo(path).fileName()));
   const QStringList dump = Dump(window_->Tree());
   ChooseFile(path);
@@ -465,6 +470,14 @@ void Soak::Save() {
          FirstDifference(Dump(window_->Tree()), dump));
   }
   saved_.push_back({path, dump});
+  ++saves_;
+  // The session's own memory and the folder stay bounded: the oldest file
+  // is checked now and goes.
+  if (saved_.size() > kSavedKept) {
+    CheckSaved(saved_.front().path, saved_.front().dump);
+    QFile::remove(saved_.front().path);
+    saved_.erase(saved_.begin());
+  }
 }
 
 void Soak::Open() {
@@ -610,18 +623,20 @@ void Soak::CheckViewFollowsTree() {
   }
 }
 
-void Soak::CheckSavedFiles() {
-  for (const Saved& file : saved_) {
-    CatalogueTree tree;
-    QString error;
-    if (!LoadCatalogue(tree, file.path, &error)) {
-      Fail(QStringLiteral("%1 does not read: %2").arg(file.path, error));
-    }
-    if (Dump(tree) != file.dump) {
-      Fail(QStringLiteral("%1 reads otherwise than it was saved: %2")
-               .arg(file.path, FirstDifference(Dump(tree), file.dump)));
-    }
+void Soak::CheckSaved(const QString& path, const QStringList& dump) {
+  CatalogueTree tree;
+  QString error;
+  if (!LoadCatalogue(tree, path, &error)) {
+    Fail(QStringLiteral("%1 does not read: %2").arg(path, error));
   }
+  if (Dump(tree) != dump) {
+    Fail(QStringLiteral("%1 reads otherwise than it was saved: %2")
+             .arg(path, FirstDifference(Dump(tree), dump)));
+  }
+}
+
+void Soak::CheckSavedFiles() {
+  for (const Saved& file : saved_) CheckSaved(file.path, file.dump);
 }
 
 void Soak::CheckNothingLeft() {
@@ -652,7 +667,7 @@ int Soak::Run() {
   clock.start();
   const qint64 window = options_.window;
   qint64 first_rss = 0;
-  std::vector<qint64> rss;  // after every step, for the last window
+  qint64 last_rss = 0;
   for (step_ = 1;; ++step_) {
     if (options_.steps > 0 && step_ > options_.steps) break;
     if (options_.minutes > 0 && clock.elapsed() > options_.minutes * 60000) {
@@ -685,28 +700,27 @@ int Soak::Run() {
     CheckViewFollowsTree();
     Record();
     if (step_ == window) first_rss = ResidentKiB();
-    rss.push_back(ResidentKiB());
+    last_rss = ResidentKiB();
     if (step_ % 100 == 0) {
-      std::printf("step %lld: %lld searches, %zu saves, %d nodes, %lld KiB\n",
+      std::printf("step %lld: %lld searches, %lld saves, %d nodes, %lld KiB\n",
                   static_cast<long long>(step_),
-                  static_cast<long long>(searches_), saved_.size(),
-                  window_->Tree().NodeCount(),
-                  static_cast<long long>(rss.back()));
+                  static_cast<long long>(searches_),
+                  static_cast<long long>(saves_), window_->Tree().NodeCount(),
+                  static_cast<long long>(last_rss));
       std::fflush(stdout);
     }
   }
   const qint64 steps = step_ - 1;
   Note(QStringLiteral("the last step"));
   CheckSavedFiles();
-  const qint64 last_rss = rss.empty() ? 0 : rss.back();
   std::printf(
       "window_soak: seed %llu, %lld steps in %.1f min: %lld searches, %lld "
-      "stops, %zu saves, %lld opens, %lld sorts, %lld finds, %lld deletes, "
+      "stops, %lld saves, %lld opens, %lld sorts, %lld finds, %lld deletes, "
       "%lld clears\n",
       static_cast<unsigned long long>(options_.seed),
       static_cast<long long>(steps), clock.elapsed() / 60000.0,
       static_cast<long long>(searches_), static_cast<long long>(stops_),
-      saved_.size(), static_cast<long long>(opens_),
+      static_cast<long long>(saves_), static_cast<long long>(opens_),
       static_cast<long long>(sorts_), static_cast<long long>(finds_),
       static_cast<long long>(deletes_), static_cast<long long>(clears_));
   if (steps >= 2 * window) {
