@@ -32,8 +32,10 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <random>
@@ -99,6 +101,11 @@ const QStringList kMbWords = {"pink",        "moon",    "three hundred",
                               "fred",        "bjork",   "echo",
                               "long player", "mumford", "nothing here"};
 
+#if defined(__SANITIZE_ADDRESS__)
+// The heap the program holds, without the sanitizer's own bookkeeping.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 // Resident memory in KiB.
 qint64 ResidentKiB() {
   QFile statm(QStringLiteral("/proc/self/statm"));
@@ -108,6 +115,24 @@ qint64 ResidentKiB() {
              ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024)
              : 0;
 }
+
+// What the memory check compares, in KiB. Under ASan the resident size
+// keeps growing by the sanitizer's own records of every allocation's stack
+// and its free lists, so there it is the live heap; else the resident size.
+qint64 MeasuredKiB() {
+#if defined(__SANITIZE_ADDRESS__)
+  return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+  return ResidentKiB();
+#endif
+}
+
+constexpr const char* kMeasured =
+#if defined(__SANITIZE_ADDRESS__)
+    "live heap";
+#else
+    "resident";
+#endif
 
 int ThreadCount() {
   return int(QDir(QStringLiteral("/proc/self/task"))
@@ -666,8 +691,10 @@ int Soak::Run() {
   QElapsedTimer clock;
   clock.start();
   const qint64 window = options_.window;
+  // The peak of the first and of the last `window` steps: a single reading
+  // moves with what the tree holds at that moment.
   qint64 first_rss = 0;
-  qint64 last_rss = 0;
+  std::deque<qint64> last_window;
   for (step_ = 1;; ++step_) {
     if (options_.steps > 0 && step_ > options_.steps) break;
     if (options_.minutes > 0 && clock.elapsed() > options_.minutes * 60000) {
@@ -699,14 +726,18 @@ int Soak::Run() {
     }
     CheckViewFollowsTree();
     Record();
-    if (step_ == window) first_rss = ResidentKiB();
-    last_rss = ResidentKiB();
+    const qint64 rss = MeasuredKiB();
+    if (step_ <= window) first_rss = std::max(first_rss, rss);
+    last_window.push_back(rss);
+    if (qint64(last_window.size()) > window) last_window.pop_front();
     if (step_ % 100 == 0) {
-      std::printf("step %lld: %lld searches, %lld saves, %d nodes, %lld KiB\n",
-                  static_cast<long long>(step_),
-                  static_cast<long long>(searches_),
-                  static_cast<long long>(saves_), window_->Tree().NodeCount(),
-                  static_cast<long long>(last_rss));
+      std::printf(
+          "step %lld: %lld searches, %lld saves, %d nodes, %s %lld KiB, "
+          "resident %lld KiB\n",
+          static_cast<long long>(step_), static_cast<long long>(searches_),
+          static_cast<long long>(saves_), window_->Tree().NodeCount(),
+          kMeasured, static_cast<long long>(rss),
+          static_cast<long long>(ResidentKiB()));
       std::fflush(stdout);
     }
   }
@@ -723,11 +754,16 @@ int Soak::Run() {
       static_cast<long long>(saves_), static_cast<long long>(opens_),
       static_cast<long long>(sorts_), static_cast<long long>(finds_),
       static_cast<long long>(deletes_), static_cast<long long>(clears_));
+  const qint64 last_rss =
+      last_window.empty()
+          ? 0
+          : *std::max_element(last_window.begin(), last_window.end());
   if (steps >= 2 * window) {
     std::printf(
-        "window_soak: resident after step %lld: %lld KiB, after the "
-        "last (%lld): %lld KiB (%+.1f%%)\n",
-        static_cast<long long>(window), static_cast<long long>(first_rss),
+        "window_soak: peak %s in the first %lld steps: %lld KiB, in the "
+        "last %lld of %lld: %lld KiB (%+.1f%%)\n",
+        kMeasured, static_cast<long long>(window),
+        static_cast<long long>(first_rss), static_cast<long long>(window),
         static_cast<long long>(steps), static_cast<long long>(last_rss),
         100.0 * double(last_rss - first_rss) / double(first_rss));
     if (last_rss > first_rss * 11 / 10) {
