@@ -134,6 +134,13 @@ constexpr const char* kMeasured =
     "resident";
 #endif
 
+qint64 Median(std::vector<qint64> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2,
+                   values.end());
+  return values[values.size() / 2];
+}
+
 int ThreadCount() {
   return int(QDir(QStringLiteral("/proc/self/task"))
                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
@@ -691,9 +698,9 @@ int Soak::Run() {
   QElapsedTimer clock;
   clock.start();
   const qint64 window = options_.window;
-  // The peak of the first and of the last `window` steps: a single reading
-  // moves with what the tree holds at that moment.
-  qint64 first_rss = 0;
+  // The median of the first and of the last `window` steps: a single
+  // reading, or the peak, moves with what the tree holds at that moment.
+  std::vector<qint64> first_window;
   std::deque<qint64> last_window;
   for (step_ = 1;; ++step_) {
     if (options_.steps > 0 && step_ > options_.steps) break;
@@ -727,7 +734,7 @@ int Soak::Run() {
     CheckViewFollowsTree();
     Record();
     const qint64 rss = MeasuredKiB();
-    if (step_ <= window) first_rss = std::max(first_rss, rss);
+    if (step_ <= window) first_window.push_back(rss);
     last_window.push_back(rss);
     if (qint64(last_window.size()) > window) last_window.pop_front();
     if (step_ % 100 == 0) {
@@ -754,13 +761,12 @@ int Soak::Run() {
       static_cast<long long>(saves_), static_cast<long long>(opens_),
       static_cast<long long>(sorts_), static_cast<long long>(finds_),
       static_cast<long long>(deletes_), static_cast<long long>(clears_));
+  const qint64 first_rss = Median(first_window);
   const qint64 last_rss =
-      last_window.empty()
-          ? 0
-          : *std::max_element(last_window.begin(), last_window.end());
+      Median(std::vector<qint64>(last_window.begin(), last_window.end()));
   if (steps >= 2 * window) {
     std::printf(
-        "window_soak: peak %s in the first %lld steps: %lld KiB, in the "
+        "window_soak: median %s in the first %lld steps: %lld KiB, in the "
         "last %lld of %lld: %lld KiB (%+.1f%%)\n",
         kMeasured, static_cast<long long>(window),
         static_cast<long long>(first_rss), static_cast<long long>(window),
