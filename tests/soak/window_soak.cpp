@@ -210,6 +210,20 @@ QStringList Dump(const CatalogueTree& tree) {
   return out;
 }
 
+// A dump as lines of UTF-8; names hold no line breaks.
+void WriteDump(const QString& path, const QStringList& dump) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(dump.join(u'\n').toUtf8());
+}
+
+QStringList ReadDump(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("(no dump)")};
+  const QString text = QString::fromUtf8(file.readAll());
+  return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
 // Where two dumps part, for a failure's message.
 QString FirstDifference(const QStringList& got, const QStringList& want) {
   int i = 0;
@@ -292,9 +306,13 @@ class Soak {
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<QObject> scope_;
   QString unexpected_message_;
+  // What a saved file holds is kept on disk beside it, so that the
+  // session's own memory does not grow with the catalogues it saves.
   struct Saved {
     QString path;
-    QStringList dump;
+    QStringList Dump() const {
+      return ReadDump(path + QStringLiteral(".dump"));
+    }
   };
   std::vector<Saved> saved_;
   qint64 saves_ = 0, searches_ = 0, stops_ = 0, opens_ = 0, sorts_ = 0,
@@ -501,13 +519,15 @@ void Soak::Save() {
     Fail(QStringLiteral("the save changed the tree: ") +
          FirstDifference(Dump(window_->Tree()), dump));
   }
-  saved_.push_back({path, dump});
+  WriteDump(path + QStringLiteral(".dump"), dump);
+  saved_.push_back({path});
   ++saves_;
   // The session's own memory and the folder stay bounded: the oldest file
   // is checked now and goes.
   if (saved_.size() > kSavedKept) {
-    CheckSaved(saved_.front().path, saved_.front().dump);
+    CheckSaved(saved_.front().path, saved_.front().Dump());
     QFile::remove(saved_.front().path);
+    QFile::remove(saved_.front().path + QStringLiteral(".dump"));
     saved_.erase(saved_.begin());
   }
 }
@@ -518,6 +538,7 @@ void Soak::Open() {
   // a size where a step stays short.
   if (window_->Tree().NodeCount() > 3000) Clear();
   const Saved& file = saved_[Below(quint32(saved_.size()))];
+  const QStringList dump = file.Dump();
   Note(QStringLiteral("open %1").arg(QFileInfo(file.path).fileName()));
   const QStringList before = Dump(window_->Tree());
   ChooseFile(file.path);
@@ -526,9 +547,9 @@ void Soak::Open() {
   if (!unexpected_message_.isEmpty()) {
     Fail(QStringLiteral("the open said: ") + unexpected_message_);
   }
-  if (Dump(window_->Tree()) != before + file.dump) {
+  if (Dump(window_->Tree()) != before + dump) {
     Fail(QStringLiteral("the open did not add the file's nodes: ") +
-         FirstDifference(Dump(window_->Tree()), before + file.dump));
+         FirstDifference(Dump(window_->Tree()), before + dump));
   }
   ++opens_;
 }
@@ -668,7 +689,7 @@ void Soak::CheckSaved(const QString& path, const QStringList& dump) {
 }
 
 void Soak::CheckSavedFiles() {
-  for (const Saved& file : saved_) CheckSaved(file.path, file.dump);
+  for (const Saved& file : saved_) CheckSaved(file.path, file.Dump());
 }
 
 void Soak::CheckNothingLeft() {
@@ -698,10 +719,12 @@ int Soak::Run() {
   QElapsedTimer clock;
   clock.start();
   const qint64 window = options_.window;
-  // The median of the first and of the last `window` steps: a single
-  // reading, or the peak, moves with what the tree holds at that moment.
+  // The median of the first and of the last `window` steps, each read when
+  // the catalogue is empty: memory that grows with nothing shown is what a
+  // leak looks like, what a big catalogue takes is not.
   std::vector<qint64> first_window;
-  std::deque<qint64> last_window;
+  std::deque<qint64> last_window;  // the steps of the readings below
+  std::deque<qint64> last_rss_values;
   for (step_ = 1;; ++step_) {
     if (options_.steps > 0 && step_ > options_.steps) break;
     if (options_.minutes > 0 && clock.elapsed() > options_.minutes * 60000) {
@@ -734,9 +757,15 @@ int Soak::Run() {
     CheckViewFollowsTree();
     Record();
     const qint64 rss = MeasuredKiB();
-    if (step_ <= window) first_window.push_back(rss);
-    last_window.push_back(rss);
-    if (qint64(last_window.size()) > window) last_window.pop_front();
+    if (window_->Tree().NodeCount() == 0) {
+      if (step_ <= window) first_window.push_back(rss);
+      last_window.push_back(step_);
+      last_rss_values.push_back(rss);
+    }
+    while (!last_window.empty() && last_window.front() <= step_ - window) {
+      last_window.pop_front();
+      last_rss_values.pop_front();
+    }
     if (step_ % 100 == 0) {
       std::printf(
           "step %lld: %lld searches, %lld saves, %d nodes, %s %lld KiB, "
@@ -762,15 +791,18 @@ int Soak::Run() {
       static_cast<long long>(sorts_), static_cast<long long>(finds_),
       static_cast<long long>(deletes_), static_cast<long long>(clears_));
   const qint64 first_rss = Median(first_window);
-  const qint64 last_rss =
-      Median(std::vector<qint64>(last_window.begin(), last_window.end()));
-  if (steps >= 2 * window) {
+  const qint64 last_rss = Median(
+      std::vector<qint64>(last_rss_values.begin(), last_rss_values.end()));
+  if (steps >= 2 * window && !first_window.empty() &&
+      !last_rss_values.empty()) {
     std::printf(
-        "window_soak: median %s in the first %lld steps: %lld KiB, in the "
-        "last %lld of %lld: %lld KiB (%+.1f%%)\n",
+        "window_soak: median %s with an empty catalogue in the first %lld "
+        "steps: %lld KiB (%zu readings), in the last %lld of %lld: %lld KiB "
+        "(%zu readings, %+.1f%%)\n",
         kMeasured, static_cast<long long>(window),
-        static_cast<long long>(first_rss), static_cast<long long>(window),
-        static_cast<long long>(steps), static_cast<long long>(last_rss),
+        static_cast<long long>(first_rss), first_window.size(),
+        static_cast<long long>(window), static_cast<long long>(steps),
+        static_cast<long long>(last_rss), last_rss_values.size(),
         100.0 * double(last_rss - first_rss) / double(first_rss));
     if (last_rss > first_rss * 11 / 10) {
       Fail(QStringLiteral("memory grew from %1 KiB to %2 KiB")
