@@ -253,6 +253,7 @@ void Soak::Record() {
 }
 
 void Soak::Fail(const QString& what) {
+  std::fflush(stdout);
   for (const QString& line : history_) {
     std::fprintf(stderr, "window_soak: %s\n", qPrintable(line));
   }
