@@ -6,6 +6,8 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QLatin1StringView>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 // A browsed release, as far as it is read here (lookups answer one such
@@ -241,7 +243,9 @@ std::optional<MusicBrainzReleasePage> ReadArtistReleases(
   if (!releases) return std::nullopt;
   MusicBrainzReleasePage page;
   page.release_count = Integer(*o, "release-count");
-  page.offset = Integer(*o, "release-offset");
+  // No real offset comes near this; the count below stays an int.
+  page.offset =
+      std::min(Integer(*o, "release-offset"), INT_MAX - kMusicBrainzPageSize);
   for (const QJsonValue& r : *releases) {
     if (page.returned >= kMusicBrainzPageSize) break;
     ++page.returned;

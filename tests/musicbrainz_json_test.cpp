@@ -470,6 +470,20 @@ TEST(ReadArtistReleasesTest, MissingCountIsWhatThePageShows) {
   EXPECT_EQ(page->releases[1].title, u"b"_s);
 }
 
+TEST(ReadArtistReleasesTest, HugeOffsetKeepsTheCountInRange) {
+  // The count the page implies does not fit an int past its offset.
+  for (const char* offset : {"2147483647", "1e30", "2147483600"}) {
+    SCOPED_TRACE(offset);
+    const auto page = ReadArtistReleases(
+        QByteArray(R"({"release-count":1,"release-offset":)") + offset +
+        R"(,"releases":[{"title":"a"},{"title":"b"}]})");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->returned, 2);
+    EXPECT_GE(page->offset, 0);
+    EXPECT_GE(qint64(page->release_count) - page->offset, 2);
+  }
+}
+
 TEST(ReadArtistReleasesTest, NotTheExpectedObject) {
   EXPECT_FALSE(ReadArtistReleases(R"({"release-count":3})"));
   EXPECT_FALSE(ReadArtistReleases(R"({"releases":"none"})"));

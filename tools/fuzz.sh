@@ -14,7 +14,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(catalogue_fuzz settings_fuzz request_fuzz result_page_fuzz
-    hand_over_fuzz gnudb_fuzz)
+    hand_over_fuzz gnudb_fuzz musicbrainz_fuzz)
 fi
 jobs=${FUZZ_JOBS:-1}
 
