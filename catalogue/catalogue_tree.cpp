@@ -239,10 +239,12 @@ struct CatalogueTree::Impl {
       SortEntry entry;
       entry.node = n;
       if (column == kName) {
-        const QStringView name = n->cells ? n->cells->Cell(kName) : QStringView();
+        const QStringView name =
+            n->cells ? n->cells->Cell(kName) : QStringView();
         entry.name = std::u16string_view(name.utf16(), name.size());
       } else {
-        entry.number = n->cells ? WideTextToInt(n->cells->Cell(kYearNumber)) : 0;
+        entry.number =
+            n->cells ? WideTextToInt(n->cells->Cell(kYearNumber)) : 0;
       }
       entries.push_back(entry);
     }
