@@ -319,7 +319,8 @@ CatalogueNode* CatalogueTree::AddNode(CatalogueNode* parent,
   }
   char16_t* units = block->Units();
   for (const QString& cell : cells) {
-    units = std::copy_n(cell.utf16(), cell.size(), units);
+    units = std::copy_n(reinterpret_cast<const char16_t*>(cell.constData()),
+                        cell.size(), units);
   }
   if (!text.isEmpty()) {
     std::memcpy(reinterpret_cast<char*>(units), text.data(), text.size());
