@@ -229,6 +229,26 @@ struct CatalogueTree::Impl {
     CatalogueNode* node = nullptr;
   };
 
+  // std::stable_sort takes a buffer from the heap on every call; most
+  // lists here are an album's tracks or an artist's albums, a dozen or so,
+  // where an insertion sort needs none and is faster anyway.
+  template <typename Less>
+  static void StableSort(std::vector<SortEntry>& entries, Less less) {
+    constexpr std::size_t kShort = 32;
+    if (entries.size() > kShort) {
+      std::stable_sort(entries.begin(), entries.end(), less);
+      return;
+    }
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      SortEntry entry = entries[i];
+      std::size_t j = i;
+      for (; j > 0 && less(entry, entries[j - 1]); --j) {
+        entries[j] = entries[j - 1];
+      }
+      entries[j] = entry;
+    }
+  }
+
   // Sorts the children of one node by `column` (0 or 1) and tells the
   // observer when their order changed.
   void SortOne(CatalogueNode* parent, int column,
@@ -250,15 +270,13 @@ struct CatalogueTree::Impl {
     }
     if (column == kName) {
       // Ordinal by UTF-16 unit; a prefix sorts first.
-      std::stable_sort(entries.begin(), entries.end(),
-                       [](const SortEntry& a, const SortEntry& b) {
-                         return a.name < b.name;
-                       });
+      StableSort(entries, [](const SortEntry& a, const SortEntry& b) {
+        return a.name < b.name;
+      });
     } else {
-      std::stable_sort(entries.begin(), entries.end(),
-                       [](const SortEntry& a, const SortEntry& b) {
-                         return a.number < b.number;
-                       });
+      StableSort(entries, [](const SortEntry& a, const SortEntry& b) {
+        return a.number < b.number;
+      });
     }
     bool changed = false;
     CatalogueNode* n = parent->first_child;
