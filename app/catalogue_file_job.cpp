@@ -1,6 +1,6 @@
 #include "app/catalogue_file_job.h"
 
-#include <QThread>
+#include <QMetaObject>
 #include <functional>
 #include <utility>
 
@@ -26,17 +26,17 @@ std::unique_ptr<CatalogueFileJob> CatalogueFileJob::Save(
   return job;
 }
 
-CatalogueFileJob::~CatalogueFileJob() {
-  Wait();
-  delete thread_;
-}
+CatalogueFileJob::~CatalogueFileJob() { Wait(); }
 
 void CatalogueFileJob::Wait() {
-  if (thread_ != nullptr) thread_->wait();
+  if (thread_.joinable()) thread_.join();
 }
 
 void CatalogueFileJob::Start(std::function<bool(QString*)> work) {
-  thread_ = QThread::create([this, work = std::move(work)] {
+  // A plain thread: joining it orders its end before whatever follows, also
+  // for ThreadSanitizer (a QThread ends through Qt's own wait condition,
+  // which it cannot see).
+  thread_ = std::thread([this, work = std::move(work)] {
     QString error;
     bool succeeded = false;
     try {
@@ -47,11 +47,11 @@ void CatalogueFileJob::Start(std::function<bool(QString*)> work) {
     succeeded_ = succeeded;
     error_ = std::move(error);
     done_.store(true, std::memory_order_release);
+    // Delivered on this object's thread; dropped if the job goes first
+    // (its destructor joins this thread before the object is gone).
+    QMetaObject::invokeMethod(
+        this, [this] { emit Finished(); }, Qt::QueuedConnection);
   });
-  // Emitted by the thread as it ends; delivered on this object's thread.
-  connect(thread_, &QThread::finished, this, &CatalogueFileJob::Finished,
-          Qt::QueuedConnection);
-  thread_->start();
 }
 
 void TreeDisposal::Clear(CatalogueTree& tree) {

@@ -11,8 +11,6 @@
 #include "catalogue/catalogue_file.h"
 #include "catalogue/catalogue_tree.h"
 
-class QThread;
-
 namespace albumhound {
 
 // The file work of one open or save on a thread of its own, so that the
@@ -54,7 +52,7 @@ class CatalogueFileJob : public QObject {
   CatalogueFileJob() = default;
   void Start(std::function<bool(QString*)> work);
 
-  QThread* thread_ = nullptr;
+  std::thread thread_;
   CatalogueTree opened_;
   // Written by the job's thread before done_ is set, read after.
   bool succeeded_ = false;

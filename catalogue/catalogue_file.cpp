@@ -54,13 +54,17 @@ QByteArray CatalogueText(const CatalogueTree& tree, int code_page) {
   for (; node != nullptr; node = tree.NextInPreOrder(node)) {
     const char level = static_cast<char>('0' + int(tree.LevelOf(node)));
     AppendLine(text, QByteArrayView(&level, 1));
-    const TNodeInfo* info = tree.GetNodeInfo(node);
+    // Read without GetNodeInfo, which may build a record: this runs on the
+    // save's thread.
+    QByteArrayView name;
     // Every node has its record; one without would otherwise lose its name.
-    AppendFieldLine(text, info != nullptr
-                              ? info->Text
-                              : page.ToAnsi(tree.GetCell(node, kName)));
+    if (tree.NodeText(node, &name)) {
+      AppendFieldLine(text, name);
+    } else {
+      AppendFieldLine(text, page.ToAnsi(tree.CellView(node, kName)));
+    }
     for (int column = kYearNumber; column <= kGenre; ++column) {
-      const QString cell = tree.GetCell(node, column);
+      const QStringView cell = tree.CellView(node, column);
       AppendFieldLine(text, cell.isEmpty() ? QByteArray() : page.ToAnsi(cell));
     }
   }
@@ -100,20 +104,15 @@ class LineCursor {
   const char* end_;
 };
 
-// Inserts one record's node under `parent`. `line` holds its five lines.
+// Inserts one record's node under `parent`. `line` holds its five lines;
+// `cells` is room reused from record to record (the tree copies the texts).
 CatalogueNode* InsertRecord(CatalogueTree& tree, CatalogueNode* parent,
-                            const QByteArrayView* line, const CodePage& page) {
-  NodeCells cells;
-  // Empty lines leave the cells empty.
-  if (!line[1].isEmpty()) cells[kName] = page.ToWide(line[1]);
-  for (int column = kYearNumber; column <= kGenre; ++column) {
-    if (!line[1 + column].isEmpty()) {
-      cells[column] = page.ToWide(line[1 + column]);
-    }
+                            const QByteArrayView* line, const CodePage& page,
+                            NodeCells& cells) {
+  for (int column = kName; column <= kGenre; ++column) {
+    page.ToWideInto(line[1 + column], &cells[column]);
   }
-  CatalogueNode* node =
-      tree.AddNode(parent, std::move(cells), line[1].toByteArray());
-  return node;
+  return tree.AddNode(parent, cells, line[1]);
 }
 
 QString NoMemoryToOpen(const QString& file_name) {
@@ -137,6 +136,7 @@ void AddCatalogueText(CatalogueTree& tree, QByteArrayView text) {
   QByteArrayView line[kLinesPerNode];
   if (!cursor.Next(&line[0])) return;  // the code page number, not used
   const CodePage& page = CodePage::System();
+  NodeCells cells;
   CatalogueNode* artist = nullptr;
   CatalogueNode* album = nullptr;
   // Every node added hangs below a top-level node after these.
@@ -150,13 +150,13 @@ void AddCatalogueText(CatalogueTree& tree, QByteArrayView text) {
       // reads as 0, -1 as 255.
       const int level = static_cast<unsigned char>(TextToInt(line[0]));
       if (level == int(NodeLevel::kArtist)) {
-        artist = InsertRecord(tree, nullptr, line, page);
+        artist = InsertRecord(tree, nullptr, line, page, cells);
       } else if (level == int(NodeLevel::kAlbum)) {
         if (artist == nullptr) continue;  // an album without an artist
-        album = InsertRecord(tree, artist, line, page);
+        album = InsertRecord(tree, artist, line, page, cells);
       } else if (level == int(NodeLevel::kTrack)) {
         if (album == nullptr) continue;  // a track without an album
-        InsertRecord(tree, album, line, page);
+        InsertRecord(tree, album, line, page, cells);
       }
     }
   } catch (const std::bad_alloc&) {

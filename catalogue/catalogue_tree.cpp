@@ -3,28 +3,73 @@
 #include <QStringView>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "catalogue/node_store.h"
 #include "common/code_page.h"
 #include "common/text.h"
 
 namespace albumhound {
 
+// A node's four cells and the text of its record, in one piece of the
+// tree's store: the lengths, then the cells' UTF-16 units one after the
+// other, then the text's bytes.
+struct CellBlock {
+  quint32 length[kColumnCount];
+  quint32 text_length;
+
+  static std::size_t BytesFor(const quint32 (&length)[kColumnCount],
+                              std::size_t text_length) {
+    std::size_t units = 0;
+    for (quint32 n : length) units += n;
+    return sizeof(CellBlock) + units * sizeof(char16_t) + text_length;
+  }
+  std::size_t Bytes() const { return BytesFor(length, text_length); }
+  char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }
+  const char16_t* Units() const {
+    return reinterpret_cast<const char16_t*>(this + 1);
+  }
+  QStringView Cell(int column) const {
+    const char16_t* units = Units();
+    for (int c = 0; c < column; ++c) units += length[c];
+    return QStringView(units, length[column]);
+  }
+  QByteArrayView Text() const {
+    const char16_t* units = Units();
+    for (quint32 n : length) units += n;
+    return QByteArrayView(reinterpret_cast<const char*>(units), text_length);
+  }
+};
+
+// A TNodeInfo asked for or given; most nodes never have one (their text
+// lives in their CellBlock). Listed so that the tree frees them without
+// visiting its nodes.
+struct NodeRecord {
+  std::unique_ptr<TNodeInfo> info;
+  NodeRecord* prev = nullptr;
+  NodeRecord* next = nullptr;
+};
+
 // One node, and the head of its children's list. Siblings form an intrusive
 // doubly linked list, so appending and unlinking never move other nodes.
+// Nodes and their cells live in the tree's NodeStore and own nothing else
+// than their record, so freeing a whole tree frees its store and records.
 //
 // Rows are cached lazily: the children at positions [0, numbered) carry their
 // true row. Every other child carries a row at least as large as its true one
 // (a deletion before it leaves it one too high), so `row < numbered` tells a
 // valid row from a stale one without any list walk.
+//
+// A save reads the tree on another thread while the window's thread may move
+// the row cache, the cursor and `expanded`: those stay fields of their own,
+// never bits shared with what the save reads.
 class CatalogueNode {
  public:
-  QString cells[kColumnCount];
-  std::unique_ptr<TNodeInfo> info;
-
   CatalogueNode* parent = nullptr;  // the tree's root for top-level nodes
   CatalogueNode* prev = nullptr;
   CatalogueNode* next = nullptr;
@@ -32,10 +77,14 @@ class CatalogueNode {
   CatalogueNode* last_child = nullptr;
   // The child that ChildAt reached last; null when unknown.
   CatalogueNode* cursor = nullptr;
+  CellBlock* cells = nullptr;  // null: four empty cells and no text
+  NodeRecord* record = nullptr;
   int child_count = 0;
   int numbered = 0;
   int row = 0;
   bool expanded = false;
+  // Whether the node has a TNodeInfo: its record, or else its cells' text.
+  bool has_info = false;
 };
 
 struct CatalogueTree::Impl {
@@ -43,9 +92,53 @@ struct CatalogueTree::Impl {
   CatalogueNode root;
   int node_count = 0;
   CatalogueObserver* observer = nullptr;
+  NodeStore store;
+  NodeRecord* records = nullptr;
 
-  static CatalogueNode* NewNode() { return new CatalogueNode; }
-  static void DeleteNode(CatalogueNode* node) { delete node; }
+  ~Impl() { FreeAll(); }
+
+  CatalogueNode* NewNode() {
+    return new (store.Allocate(sizeof(CatalogueNode))) CatalogueNode;
+  }
+
+  // A block of `length` cells and `text_length` bytes, left to the caller
+  // to fill.
+  CellBlock* NewBlock(const quint32 (&length)[kColumnCount],
+                      std::size_t text_length) {
+    auto* block = static_cast<CellBlock*>(
+        store.Allocate(CellBlock::BytesFor(length, text_length)));
+    std::copy(std::begin(length), std::end(length), block->length);
+    block->text_length = static_cast<quint32>(text_length);
+    return block;
+  }
+  void FreeBlock(CellBlock* block) {
+    if (block) store.Free(block, block->Bytes());
+  }
+
+  void SetRecord(CatalogueNode* node, std::unique_ptr<TNodeInfo> info) {
+    if (info) {
+      if (!node->record) {
+        auto* record = new NodeRecord;
+        record->next = records;
+        if (records) records->prev = record;
+        records = record;
+        node->record = record;
+      }
+      node->record->info = std::move(info);
+    } else if (NodeRecord* record = node->record) {
+      (record->prev ? record->prev->next : records) = record->next;
+      if (record->next) record->next->prev = record->prev;
+      delete record;
+      node->record = nullptr;
+    }
+  }
+
+  void DeleteNode(CatalogueNode* node) {
+    SetRecord(node, nullptr);
+    FreeBlock(node->cells);
+    node->~CatalogueNode();
+    store.Free(node, sizeof(CatalogueNode));
+  }
 
   // Null for the root, so callers see "top level".
   CatalogueNode* Public(CatalogueNode* node) {
@@ -75,17 +168,30 @@ struct CatalogueTree::Impl {
     }
   }
 
-  // Frees every node below the root and leaves it empty.
+  // Frees every node at once and leaves the root empty.
   void FreeAll() {
-    CatalogueNode* node = root.first_child;
-    while (node) {
-      CatalogueNode* next = node->next;
-      FreeSubtree(node);
-      node = next;
+    while (NodeRecord* record = records) {
+      records = record->next;
+      delete record;
     }
+    store.Release();
     root.first_child = root.last_child = root.cursor = nullptr;
     root.child_count = root.numbered = 0;
     node_count = 0;
+  }
+
+  // Takes over the store and records of `other`, whose nodes are all being
+  // moved here.
+  void Adopt(Impl& other) {
+    store.Adopt(other.store);
+    if (NodeRecord* first = other.records) {
+      NodeRecord* last = first;
+      while (last->next) last = last->next;
+      last->next = records;
+      if (records) records->prev = last;
+      records = first;
+      other.records = nullptr;
+    }
   }
 
   // Makes node->row valid, counting on from the nearest valid row before it.
@@ -123,6 +229,26 @@ struct CatalogueTree::Impl {
     CatalogueNode* node = nullptr;
   };
 
+  // std::stable_sort takes a buffer from the heap on every call; most
+  // lists here are an album's tracks or an artist's albums, a dozen or so,
+  // where an insertion sort needs none and is faster anyway.
+  template <typename Less>
+  static void StableSort(std::vector<SortEntry>& entries, Less less) {
+    constexpr std::size_t kShort = 32;
+    if (entries.size() > kShort) {
+      std::stable_sort(entries.begin(), entries.end(), less);
+      return;
+    }
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      SortEntry entry = entries[i];
+      std::size_t j = i;
+      for (; j > 0 && less(entry, entries[j - 1]); --j) {
+        entries[j] = entries[j - 1];
+      }
+      entries[j] = entry;
+    }
+  }
+
   // Sorts the children of one node by `column` (0 or 1) and tells the
   // observer when their order changed.
   void SortOne(CatalogueNode* parent, int column,
@@ -133,25 +259,24 @@ struct CatalogueTree::Impl {
       SortEntry entry;
       entry.node = n;
       if (column == kName) {
-        const QString& name = n->cells[kName];
-        entry.name = std::u16string_view(
-            reinterpret_cast<const char16_t*>(name.constData()), name.size());
+        const QStringView name =
+            n->cells ? n->cells->Cell(kName) : QStringView();
+        entry.name = std::u16string_view(name.utf16(), name.size());
       } else {
-        entry.number = WideTextToInt(n->cells[kYearNumber]);
+        entry.number =
+            n->cells ? WideTextToInt(n->cells->Cell(kYearNumber)) : 0;
       }
       entries.push_back(entry);
     }
     if (column == kName) {
       // Ordinal by UTF-16 unit; a prefix sorts first.
-      std::stable_sort(entries.begin(), entries.end(),
-                       [](const SortEntry& a, const SortEntry& b) {
-                         return a.name < b.name;
-                       });
+      StableSort(entries, [](const SortEntry& a, const SortEntry& b) {
+        return a.name < b.name;
+      });
     } else {
-      std::stable_sort(entries.begin(), entries.end(),
-                       [](const SortEntry& a, const SortEntry& b) {
-                         return a.number < b.number;
-                       });
+      StableSort(entries, [](const SortEntry& a, const SortEntry& b) {
+        return a.number < b.number;
+      });
     }
     bool changed = false;
     CatalogueNode* n = parent->first_child;
@@ -182,7 +307,7 @@ struct CatalogueTree::Impl {
 
 CatalogueTree::CatalogueTree() : impl_(std::make_unique<Impl>()) {}
 
-CatalogueTree::~CatalogueTree() { impl_->FreeAll(); }
+CatalogueTree::~CatalogueTree() = default;
 
 void CatalogueTree::SetObserver(CatalogueObserver* observer) {
   impl_->observer = observer;
@@ -194,17 +319,32 @@ CatalogueNode* CatalogueTree::InsertNode(CatalogueNode* parent) {
   return LinkNode(parent, impl_->NewNode());
 }
 
-CatalogueNode* CatalogueTree::AddNode(CatalogueNode* parent, NodeCells cells,
-                                      QByteArray text) {
+CatalogueNode* CatalogueTree::AddNode(CatalogueNode* parent,
+                                      const NodeCells& cells,
+                                      QByteArrayView text) {
   if (parent && LevelOf(parent) == NodeLevel::kTrack) return nullptr;
-  auto info = std::make_unique<TNodeInfo>();
-  info->Text = std::move(text);
-  CatalogueNode* node = impl_->NewNode();
+  quint32 length[kColumnCount];
   for (int column = 0; column < kColumnCount; ++column) {
-    node->cells[column] = std::move(cells[column]);
+    length[column] = static_cast<quint32>(cells[column].size());
   }
-  info->Item = node;
-  node->info = std::move(info);
+  CellBlock* block = impl_->NewBlock(length, text.size());
+  CatalogueNode* node;
+  try {
+    node = impl_->NewNode();
+  } catch (...) {
+    impl_->FreeBlock(block);
+    throw;
+  }
+  char16_t* units = block->Units();
+  for (const QString& cell : cells) {
+    units = std::copy_n(reinterpret_cast<const char16_t*>(cell.constData()),
+                        cell.size(), units);
+  }
+  if (!text.isEmpty()) {
+    std::memcpy(reinterpret_cast<char*>(units), text.data(), text.size());
+  }
+  node->cells = block;
+  node->has_info = true;
   return LinkNode(parent, node);
 }
 
@@ -226,29 +366,69 @@ CatalogueNode* CatalogueTree::LinkNode(CatalogueNode* parent,
 
 void CatalogueTree::SetNodeInfo(CatalogueNode* node,
                                 std::unique_ptr<TNodeInfo> info) {
-  if (node) node->info = std::move(info);
+  if (!node) return;
+  node->has_info = info != nullptr;
+  impl_->SetRecord(node, std::move(info));
 }
 
 const TNodeInfo* CatalogueTree::GetNodeInfo(CatalogueNode* node) const {
-  return node ? node->info.get() : nullptr;
+  if (!node || !node->has_info) return nullptr;
+  if (!node->record) {
+    auto info = std::make_unique<TNodeInfo>();
+    info->Text = node->cells->Text().toByteArray();
+    info->Item = node;
+    impl_->SetRecord(node, std::move(info));
+  }
+  return node->record->info.get();
+}
+
+bool CatalogueTree::NodeText(const CatalogueNode* node,
+                             QByteArrayView* text) const {
+  if (!node || !node->has_info) return false;
+  *text = node->record ? QByteArrayView(node->record->info->Text)
+                       : node->cells->Text();
+  return true;
 }
 
 void CatalogueTree::SetCell(CatalogueNode* node, int column,
                             const QString& text) {
   if (!node || column < 0 || column >= kColumnCount) return;
-  node->cells[column] = text;
+  CellBlock* old = node->cells;
+  quint32 length[kColumnCount] = {};
+  if (old) std::copy(std::begin(old->length), std::end(old->length), length);
+  length[column] = static_cast<quint32>(text.size());
+  const QByteArrayView old_text = old ? old->Text() : QByteArrayView();
+  CellBlock* block = impl_->NewBlock(length, old_text.size());
+  char16_t* units = block->Units();
+  for (int c = 0; c < kColumnCount; ++c) {
+    const QStringView cell = c == column ? QStringView(text)
+                             : old       ? old->Cell(c)
+                                         : QStringView();
+    units = std::copy_n(cell.utf16(), cell.size(), units);
+  }
+  if (!old_text.isEmpty()) {
+    std::memcpy(reinterpret_cast<char*>(units), old_text.data(),
+                old_text.size());
+  }
+  node->cells = block;
+  impl_->FreeBlock(old);
   if (impl_->observer) impl_->observer->CellChanged(node, column);
 }
 
 void CatalogueTree::SetCell(CatalogueNode* node, int column, QString&& text) {
-  if (!node || column < 0 || column >= kColumnCount) return;
-  node->cells[column] = std::move(text);
-  if (impl_->observer) impl_->observer->CellChanged(node, column);
+  SetCell(node, column, static_cast<const QString&>(text));
 }
 
 QString CatalogueTree::GetCell(const CatalogueNode* node, int column) const {
-  if (!node || column < 0 || column >= kColumnCount) return QString();
-  return node->cells[column];
+  return CellView(node, column).toString();
+}
+
+QStringView CatalogueTree::CellView(const CatalogueNode* node,
+                                    int column) const {
+  if (!node || !node->cells || column < 0 || column >= kColumnCount) {
+    return QStringView();
+  }
+  return node->cells->Cell(column);
 }
 
 CatalogueNode* CatalogueTree::FirstTopLevel() const {
@@ -346,6 +526,7 @@ int CatalogueTree::CountAlbums() const {
 void CatalogueTree::AppendTree(CatalogueTree& other) {
   if (&other == this) return;
   Impl& from = *other.impl_;
+  impl_->Adopt(from);
   while (CatalogueNode* node = from.root.first_child) {
     int size = 1;
     for (CatalogueNode* album = node->first_child; album; album = album->next) {
@@ -439,10 +620,10 @@ CatalogueNode* CatalogueTree::FindNextByName(CatalogueNode* start,
   QString folded;  // reused for every name, so the walk allocates rarely
   for (CatalogueNode* node = NextInPreOrder(start ? start : FirstTopLevel());
        node; node = NextInPreOrder(node)) {
-    const QString& name = node->cells[0];
+    const QStringView name = CellView(node, kName);
     if (name.size() < needle.size()) continue;
     folded.resize(name.size());
-    const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
+    const char16_t* in = name.utf16();
     char16_t* out = reinterpret_cast<char16_t*>(folded.data());
     for (qsizetype i = 0; i < name.size(); ++i) out[i] = FoldUnit(in[i]);
     if (QStringView(folded).contains(needle)) return node;

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <memory>
 
@@ -82,13 +83,20 @@ class CatalogueTree {
   // Appends a node with `cells` and a record of `text` as the last child of
   // `parent` (null: the top level); the observer hears of it once, complete.
   // Returns null, changing nothing, when `parent` is already a track.
-  CatalogueNode* AddNode(CatalogueNode* parent, NodeCells cells,
-                         QByteArray text);
+  // The texts are copied into the tree.
+  CatalogueNode* AddNode(CatalogueNode* parent, const NodeCells& cells,
+                         QByteArrayView text);
   // The node takes ownership; a previous record is released. For a null node
   // the record is released at once.
   void SetNodeInfo(CatalogueNode* node, std::unique_ptr<TNodeInfo> info);
-  // Null when none is attached or `node` is null.
+  // Null when none is attached or `node` is null. A node made by AddNode
+  // keeps its text compactly and builds its record on the first call, so
+  // this const call needs the one thread that owns the tree; NodeText reads
+  // the same text from any thread.
   const TNodeInfo* GetNodeInfo(CatalogueNode* node) const;
+  // False when the node has no record (or is null); else *text is the
+  // record's Text, valid until the node or its record changes.
+  bool NodeText(const CatalogueNode* node, QByteArrayView* text) const;
 
   // Ignored for a null node or a column outside 0..3.
   void SetCell(CatalogueNode* node, int column, const QString& text);
@@ -96,6 +104,8 @@ class CatalogueTree {
   void SetCell(CatalogueNode* node, int column, QString&& text);
   // Empty for a null node, a column outside 0..3 or a cell never set.
   QString GetCell(const CatalogueNode* node, int column) const;
+  // The same without a copy: valid until the node or that cell changes.
+  QStringView CellView(const CatalogueNode* node, int column) const;
 
   // Navigation. A null node has no children, siblings or parent (null, 0);
   // Parent of a top-level node is null.

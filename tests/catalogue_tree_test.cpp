@@ -622,6 +622,97 @@ TEST_F(TreeTest, ClearIntoLeavesTheTreeEmptyAndTheNodesInTheBin) {
   EXPECT_EQ(PreOrder(), QStringList{U("Omega")});
 }
 
+// Moved nodes live in the memory the other tree had: it must go with them.
+TEST_F(TreeTest, MovedNodesOutliveTheTreeTheyCameFrom) {
+  std::vector<CatalogueNode*> tracks;
+  {
+    auto other = std::make_unique<CatalogueTree>();
+    for (int a = 0; a < 50; ++a) {
+      CatalogueNode* artist = other->AddNode(
+          nullptr, {QStringLiteral("Artist %1").arg(a), {}, {}, {}}, "artist");
+      CatalogueNode* album = other->AddNode(
+          artist, {QStringLiteral("Album"), QStringLiteral("1999"), {}, {}},
+          "album");
+      tracks.push_back(
+          other->AddNode(album,
+                         {QStringLiteral("Track %1").arg(a),
+                          QString::number(a),
+                          QStringLiteral("4:31"),
+                          {}},
+                         QByteArray("track ") + QByteArray::number(a)));
+    }
+    tree_.AppendTree(*other);
+  }
+  ASSERT_EQ(tree_.NodeCount(), 150);
+  for (int a = 0; a < 50; ++a) {
+    CatalogueNode* track = tracks[a];
+    EXPECT_EQ(tree_.GetCell(track, kName), QStringLiteral("Track %1").arg(a));
+    EXPECT_EQ(tree_.GetCell(track, kTime), QStringLiteral("4:31"));
+    EXPECT_EQ(tree_.GetNodeInfo(track)->Text,
+              QByteArray("track ") + QByteArray::number(a));
+  }
+  tree_.SetCell(tracks[7], kGenre, QStringLiteral("Jazz"));
+  tree_.DeleteNodeAndEmptyParent(tracks[8]);
+  EXPECT_EQ(tree_.NodeCount(), 148);
+  // And once cleared into a bin, they live as long as the bin.
+  auto bin = std::make_unique<CatalogueTree>();
+  tree_.ClearInto(*bin);
+  EXPECT_EQ(bin->GetCell(tracks[7], kGenre), QStringLiteral("Jazz"));
+  EXPECT_EQ(bin->GetNodeInfo(tracks[9])->Text, "track 9");
+}
+
+// A node made in one go keeps its text compactly; its record is built when
+// first asked for and then stays the same.
+TEST_F(TreeTest, RecordOfAnAddedNodeIsBuiltOnceAndKeepsTheFirstName) {
+  CatalogueNode* node = tree_.AddNode(nullptr, {U("abba"), {}, {}, {}}, "abba");
+  QByteArrayView text;
+  ASSERT_TRUE(tree_.NodeText(node, &text));
+  EXPECT_EQ(text, "abba");
+  const TNodeInfo* info = tree_.GetNodeInfo(node);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->Item, node);
+  EXPECT_EQ(tree_.GetNodeInfo(node), info);
+  // A later spelling changes cell 0 only.
+  tree_.SetCell(node, kName, U("ABBA"));
+  EXPECT_EQ(tree_.GetCell(node, kName), U("ABBA"));
+  EXPECT_EQ(tree_.GetNodeInfo(node)->Text, "abba");
+  ASSERT_TRUE(tree_.NodeText(node, &text));
+  EXPECT_EQ(text, "abba");
+  // A record given replaces it; none leaves the node without.
+  auto given = std::make_unique<TNodeInfo>();
+  given->Text = "given";
+  given->Item = node;
+  tree_.SetNodeInfo(node, std::move(given));
+  ASSERT_TRUE(tree_.NodeText(node, &text));
+  EXPECT_EQ(text, "given");
+  tree_.SetNodeInfo(node, nullptr);
+  EXPECT_EQ(tree_.GetNodeInfo(node), nullptr);
+  EXPECT_FALSE(tree_.NodeText(node, &text));
+  EXPECT_FALSE(tree_.NodeText(nullptr, &text));
+}
+
+// The cells share one piece of memory: setting one keeps the others.
+class SetCellTest : public TreeTest,
+                    public ::testing::WithParamInterface<int> {};
+
+TEST_P(SetCellTest, SettingOneCellKeepsTheOthersAndTheText) {
+  const int column = GetParam();
+  const NodeCells cells = {U("Name"), U("1976"), U("33:00"), U("rock")};
+  CatalogueNode* node = tree_.AddNode(nullptr, cells, "Name");
+  const QString longer = U("a much longer text than before, \xc3\xa9");
+  for (const QString& text : {longer, QString(), U("x")}) {
+    tree_.SetCell(node, column, text);
+    for (int c = 0; c < kColumnCount; ++c) {
+      EXPECT_EQ(tree_.GetCell(node, c), c == column ? text : cells[c])
+          << column << " " << c;
+      EXPECT_EQ(tree_.CellView(node, c), tree_.GetCell(node, c));
+    }
+  }
+  EXPECT_EQ(tree_.GetNodeInfo(node)->Text, "Name");
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, SetCellTest, ::testing::Range(0, 4));
+
 TEST_F(TreeTest, DeletingNullChangesNothing) {
   BuildSample();
   tree_.DeleteNode(nullptr);

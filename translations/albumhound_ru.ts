@@ -249,6 +249,14 @@
         <translation>Сохранить каталог (Ctrl+S)</translation>
     </message>
     <message>
+        <source>Opening the catalogue %1</source>
+        <translation>Открывается каталог %1</translation>
+    </message>
+    <message>
+        <source>Saving the catalogue %1</source>
+        <translation>Сохраняется каталог %1</translation>
+    </message>
+    <message>
         <source>Name to find (Ctrl+F)</source>
         <translation>Имя для поиска (Ctrl+F)</translation>
     </message>

@@ -40,8 +40,7 @@ CommForm::CommForm(PhoneBook& phone_book, DialUp& dial_up, QWidget* parent,
   caption->setFont(DialogFont(14));
   Place(caption, 11, 3, 208, 16);
   LabelField(caption, entries_);
-  auto* ok =
-      Named(new QPushButton(tr("Ok"), bottom->client()), "Ok");
+  auto* ok = Named(new QPushButton(tr("Ok"), bottom->client()), "Ok");
   Place(ok, 155, 1, kButtonWidth, 20);
   auto* cancel =
       Named(new QPushButton(tr("Cancel"), bottom->client()), "Cancel");

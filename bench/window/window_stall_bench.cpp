@@ -7,7 +7,10 @@
 // floor from the same run:
 //   open:  a minimal flat model over the inflated text (inflate, split, one
 //          record per node)
-//   clear: freeing that flat model
+//   clear: the flat model with one allocation per node freeing its nodes
+//          (freeing the flat model itself only unmaps two buffers); beside
+//          it "tree_free_ms", the program's tree of the same nodes freed on
+//          the thread that built it
 //   save:  plain deflate (compress2, default level) of the same text
 //   sort:  the number sort against the name sort
 // Medians of 5 runs, with the program's own allocator settings.
@@ -15,6 +18,7 @@
 //   albumhound_window_stall_bench [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <QApplication>
@@ -137,6 +141,19 @@ struct FlatCatalogue {
   std::vector<Node> nodes;
 };
 
+// The flat model's nodes each in an allocation of its own, as a model that
+// frees its own nodes has them.
+using FlatNodes = std::vector<std::unique_ptr<FlatCatalogue::Node>>;
+
+FlatNodes FlatNodesOf(const FlatCatalogue& flat) {
+  FlatNodes nodes;
+  nodes.reserve(flat.nodes.size());
+  for (const FlatCatalogue::Node& node : flat.nodes) {
+    nodes.push_back(std::make_unique<FlatCatalogue::Node>(node));
+  }
+  return nodes;
+}
+
 std::unique_ptr<FlatCatalogue> FlatOpen(const QByteArray& packed,
                                         qsizetype size) {
   auto flat = std::make_unique<FlatCatalogue>();
@@ -201,12 +218,21 @@ void BM_WindowStalls(benchmark::State& state) {
   QHeaderView* header = window.CatalogueView()->header();
   const QString saved = w.dir.filePath("saved.cqm");
   Series open, open_took, open_floor, number, name, save, save_floor, clear,
-      clear_floor;
+      clear_floor, tree_free;
   for (auto _ : state) {
     std::unique_ptr<FlatCatalogue> flat;
     open_floor.Add(SecondsOf(
         [&] { flat = FlatOpen(catalogue.packed, catalogue.text.size()); }));
-    clear_floor.Add(SecondsOf([&] { flat.reset(); }));
+    FlatNodes flat_nodes = FlatNodesOf(*flat);
+    clear_floor.Add(SecondsOf([&] { FlatNodes().swap(flat_nodes); }));
+    flat.reset();
+    {
+      auto tree = std::make_unique<CatalogueTree>();
+      FillCatalogue(*tree, kArtists);
+      tree_free.Add(SecondsOf([&] { tree.reset(); }));
+    }
+    // What those frees leave for malloc to consolidate is not the window's.
+    malloc_trim(0);
     const Result opened = StallOf([&] {
       if (!window.OpenCatalogueFile(catalogue.file)) qFatal("cannot open");
     });
@@ -239,6 +265,8 @@ void BM_WindowStalls(benchmark::State& state) {
   c["clear_ms"] = clear.MedianMs();
   c["clear_floor_ms"] = clear_floor.MedianMs();
   c["clear_x_floor"] = clear.MedianMs() / clear_floor.MedianMs();
+  c["tree_free_ms"] = tree_free.MedianMs();
+  c["tree_free_x_floor"] = tree_free.MedianMs() / clear_floor.MedianMs();
   c["nodes"] = kArtists * kNodesPerArtist;
 }
 BENCHMARK(BM_WindowStalls)->Iterations(5)->Unit(benchmark::kSecond);
