@@ -290,14 +290,6 @@ Do you want to replace it?</source>
         <source>Catalogue</source>
         <translation>Каталог</translation>
     </message>
-    <message>
-        <source>Opening the catalogue %1</source>
-        <translation>Открывается каталог %1</translation>
-    </message>
-    <message>
-        <source>Saving the catalogue %1</source>
-        <translation>Сохраняется каталог %1</translation>
-    </message>
 </context>
 <context>
     <name>albumhound::OptionForm</name>
