@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 # What each folder may include besides itself:
 #   common <- parse, catalogue, settings, platform <- search <- cli, app
 # catalogue and settings also use platform; app/view and app/dialogs are
-# below app and do not include each other.
+# below app and do not include each other; app/palette (the colours) is
+# below both and includes nothing of ours.
 core="common parse catalogue settings platform search"
 declare -A allowed=(
   [common]=""
@@ -22,12 +23,13 @@ declare -A allowed=(
   [settings]="common platform"
   [search]="common parse catalogue settings platform"
   [cli]="$core"
-  [app/view]="$core"
-  [app/dialogs]="$core"
-  [app]="$core app/view app/dialogs"
+  [app/palette]=""
+  [app/view]="$core app/palette"
+  [app/dialogs]="$core app/palette"
+  [app]="$core app/palette app/view app/dialogs"
 )
-folders=(common platform parse catalogue settings search cli app/view
-  app/dialogs app)
+folders=(common platform parse catalogue settings search cli app/palette
+  app/view app/dialogs app)
 
 # Qt Widgets headers by the names in Qt's include folder (QWidget,
 # qwidget.h, ...), so that a new class is known without a list here. A few
@@ -59,7 +61,7 @@ includes_of() {
 # prefix of its path; empty for a name that is no folder of ours.
 folder_of() {
   local path=$1 f
-  for f in app/view app/dialogs common platform parse catalogue settings \
+  for f in app/palette app/view app/dialogs common platform parse catalogue settings \
       search cli app; do
     if [[ $path == "$f"/* ]]; then
       echo "$f"
