@@ -255,9 +255,19 @@ struct CatalogueTree::Impl {
                std::vector<SortEntry>& entries) {
     if (parent->child_count < 2) return;
     entries.clear();
+    // The walk along the list waits for each node in turn; the cells and
+    // the children's lists (which the sort reaches next) are asked for on
+    // the way and read only once the whole list is known, so that their
+    // misses overlap instead of adding up.
     for (CatalogueNode* n = parent->first_child; n; n = n->next) {
+      if (n->cells) __builtin_prefetch(n->cells);
+      if (n->first_child) __builtin_prefetch(n->first_child);
       SortEntry entry;
       entry.node = n;
+      entries.push_back(entry);
+    }
+    for (SortEntry& entry : entries) {
+      const CatalogueNode* n = entry.node;
       if (column == kName) {
         const QStringView name =
             n->cells ? n->cells->Cell(kName) : QStringView();
@@ -266,7 +276,6 @@ struct CatalogueTree::Impl {
         entry.number =
             n->cells ? WideTextToInt(n->cells->Cell(kYearNumber)) : 0;
       }
-      entries.push_back(entry);
     }
     if (column == kName) {
       // Ordinal by UTF-16 unit; a prefix sorts first.

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace albumhound {
@@ -12,6 +13,29 @@ NodeStore::Mapping* NodeStore::Map(std::size_t bytes) {
   void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (address == MAP_FAILED) throw std::bad_alloc();
+  return Link(address, bytes);
+}
+
+NodeStore::Mapping* NodeStore::MapBlock() {
+  // Twice the size, trimmed to one aligned block: a block the kernel can
+  // back with a single huge page, so that walking a large tree does not
+  // miss the TLB on nearly every node.
+  auto* wide =
+      static_cast<char*>(mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  if (wide == MAP_FAILED) throw std::bad_alloc();
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(wide);
+  char* block = wide + (kBlockBytes - at % kBlockBytes) % kBlockBytes;
+  if (block > wide) munmap(wide, block - wide);
+  char* const tail = block + kBlockBytes;
+  if (tail < wide + 2 * kBlockBytes)
+    munmap(tail, wide + 2 * kBlockBytes - tail);
+  // Only advice: without huge pages the block works as well.
+  madvise(block, kBlockBytes, MADV_HUGEPAGE);
+  return Link(block, kBlockBytes);
+}
+
+NodeStore::Mapping* NodeStore::Link(void* address, std::size_t bytes) {
   auto* mapping = new (address) Mapping{nullptr, mappings_, bytes};
   if (mappings_ != nullptr) mappings_->prev = mapping;
   mappings_ = mapping;
@@ -36,7 +60,7 @@ void* NodeStore::Allocate(std::size_t bytes) {
   if (static_cast<std::size_t>(end_ - next_) < bytes) {
     // A block is a whole number of pages, its head included.
     constexpr std::size_t kRoom = kBlockBytes - sizeof(Mapping);
-    Mapping* block = Map(kRoom);
+    Mapping* block = MapBlock();
     next_ = reinterpret_cast<char*>(block + 1);
     end_ = next_ + kRoom;
   }

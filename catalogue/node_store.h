@@ -32,7 +32,8 @@ class NodeStore {
 
  private:
   static constexpr std::size_t kAlign = alignof(void*);
-  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  // One huge page on x86-64 and most arm64 kernels.
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 21;
   // Pieces up to this size come out of blocks; larger ones are mapped alone.
   static constexpr std::size_t kMaxSmall = 1024;
 
@@ -46,6 +47,9 @@ class NodeStore {
     std::size_t bytes;
   };
   Mapping* Map(std::size_t bytes);
+  // A block of kBlockBytes aligned to its size.
+  Mapping* MapBlock();
+  Mapping* Link(void* address, std::size_t bytes);
   void Unmap(Mapping* mapping);
 
   Mapping* mappings_ = nullptr;
