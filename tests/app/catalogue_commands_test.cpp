@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -264,6 +265,14 @@ TEST_F(CatalogueCommandsTest, TypedPathAndEnterLeaveNoCompletionBehind) {
   bool offered = false;
   OnModal<QFileDialog>([&](QFileDialog* d) {
     QLineEdit* name = NameField(d);
+    // Once the folder is listed: its listing selects the proposed file
+    // again, and with it writes the name field anew.
+    auto* folder = d->findChild<QFileSystemModel*>();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(WaitFor(
+        [&] { return folder->rowCount(folder->index(Path("sub"))) >= 2; },
+        10000));
+    WaitFor([] { return false; }, 200);
     // Completion follows keys typed into the active dialog.
     d->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(d));
