@@ -18,21 +18,6 @@
 namespace albumhound {
 namespace {
 
-Shortfall ShortfallOf(AnswerKind kind) {
-  switch (kind) {
-    case AnswerKind::kBusy:
-      return Shortfall::kBusy;
-    case AnswerKind::kNoConnection:
-      return Shortfall::kNoConnection;
-    case AnswerKind::kUnreadable:
-    case AnswerKind::kOk:
-      return Shortfall::kUnreadable;
-    case AnswerKind::kStopped:
-      break;
-  }
-  return Shortfall::kNone;
-}
-
 // The word test: every word within the name, letter case aside.
 bool HoldsEveryWord(const QStringList& words, const QString& name) {
   const QString folded = FoldCase(name);

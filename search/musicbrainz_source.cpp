@@ -22,23 +22,6 @@
 namespace albumhound {
 namespace {
 
-// A later request that went wrong, as the final line names it.
-Shortfall ShortfallOf(AnswerKind kind) {
-  switch (kind) {
-    case AnswerKind::kBusy:
-      return Shortfall::kBusy;
-    case AnswerKind::kNoConnection:
-      return Shortfall::kNoConnection;
-    case AnswerKind::kUnreadable:
-    case AnswerKind::kOk:
-      return Shortfall::kUnreadable;
-    case AnswerKind::kStopped:
-      break;
-  }
-  // The user's own Stop needs no reason.
-  return Shortfall::kNone;
-}
-
 // Whether `node` is still a child of `parent` (null: the top): the user may
 // delete nodes while the run waits for an answer. Compares pointers only.
 bool StillThere(const CatalogueTree& tree, const CatalogueNode* parent,

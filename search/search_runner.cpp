@@ -180,4 +180,19 @@ SearchEnd RunSearch(SearchWindow& window, AlbumSource& source,
                                        : SearchEnd::kIncomplete;
 }
 
+Shortfall ShortfallOf(AnswerKind kind) {
+  switch (kind) {
+    case AnswerKind::kBusy:
+      return Shortfall::kBusy;
+    case AnswerKind::kNoConnection:
+      return Shortfall::kNoConnection;
+    case AnswerKind::kUnreadable:
+    case AnswerKind::kOk:
+      return Shortfall::kUnreadable;
+    case AnswerKind::kStopped:
+      break;
+  }
+  return Shortfall::kNone;
+}
+
 }  // namespace albumhound

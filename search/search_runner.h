@@ -86,6 +86,10 @@ SearchEnd RunSearch(SearchWindow& window, AlbumSource& source,
                     ConnectionDialog& dialog, const Settings& settings,
                     StopFlag& stop);
 
+// A later request that went wrong, as the final line names it; the user's
+// own Stop needs no reason.
+Shortfall ShortfallOf(AnswerKind kind);
+
 }  // namespace albumhound
 
 #endif  // ALBUMHOUND_SEARCH_SEARCH_RUNNER_H_
