@@ -16,12 +16,11 @@
 #include <curl/curl.h>
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <chrono>
 #include <vector>
 
 #include "bench_server.h"
+#include "curl_baseline.h"
 #include "search/curl_page_fetcher.h"
 #include "search/headless_search_window.h"
 #include "search/musicbrainz_query.h"
@@ -34,6 +33,8 @@ namespace {
 using albumhound::testing::RecordedRequest;
 using albumhound::testing::TestServerProcess;
 using albumhound::testing::TestServerScript;
+using bench::CompareWithCurl;
+using bench::CurlHandles;
 using bench::EnsureApplication;
 using Clock = std::chrono::steady_clock;
 
@@ -60,48 +61,6 @@ bool SearchOnce(const TestServerProcess& server, int rate) {
          window.Tree().CountAlbums() == 300;
 }
 
-size_t Keep(char* data, size_t size, size_t count, void* user) {
-  static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
-  return size * count;
-}
-
-// The same requests with libcurl alone; false when one failed.
-bool CurlOnce(const std::vector<QByteArray>& urls) {
-  for (const QByteArray& url : urls) {
-    CURL* easy = curl_easy_init();
-    if (!easy) return false;
-    QByteArray body;
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Keep);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-    const CURLcode code = curl_easy_perform(easy);
-    curl_easy_cleanup(easy);
-    if (code != CURLE_OK || body.size() < 100) return false;
-  }
-  return true;
-}
-
-// The same requests with the curl tool, in one run of it.
-bool CurlToolOnce(const std::vector<QByteArray>& urls) {
-  QStringList args{QStringLiteral("-s"), QStringLiteral("-f"),
-                   QStringLiteral("-o"), QStringLiteral("/dev/null")};
-  for (const QByteArray& url : urls) {
-    args << QString::fromLatin1(url) << QStringLiteral("-o")
-         << QStringLiteral("/dev/null");
-  }
-  args.removeLast();
-  args.removeLast();
-  QProcess curl;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove(QStringLiteral("http_proxy"));
-  env.remove(QStringLiteral("HTTP_PROXY"));
-  curl.setProcessEnvironment(env);
-  curl.start(QStringLiteral("curl"), args);
-  return curl.waitForFinished(30000) &&
-         curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
-}
-
 std::vector<QByteArray> RequestUrls(const TestServerProcess& server) {
   std::vector<QByteArray> urls;
   const QByteArray base =
@@ -126,41 +85,9 @@ void BM_Artist300Unlimited(benchmark::State& state) {
     return;
   }
   const std::vector<QByteArray> urls = RequestUrls(server);
-  Clock::duration program{};
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    if (!SearchOnce(server, 1'000'000)) {
-      state.SkipWithError("the search did not read 300 albums");
-      return;
-    }
-    program += Clock::now() - start;
-  }
-  Clock::duration libcurl{};
-  Clock::duration tool{};
-  for (int64_t i = 0; i < state.iterations(); ++i) {
-    auto start = Clock::now();
-    if (!CurlOnce(urls)) {
-      state.SkipWithError("a libcurl request failed");
-      return;
-    }
-    libcurl += Clock::now() - start;
-    start = Clock::now();
-    if (!CurlToolOnce(urls)) {
-      state.SkipWithError("the curl tool failed");
-      return;
-    }
-    tool += Clock::now() - start;
-  }
-  const double n = double(std::max<int64_t>(state.iterations(), 1));
-  auto ms = [n](Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count() / n;
-  };
-  state.counters["requests"] = double(urls.size());
-  state.counters["program_ms"] = ms(program);
-  state.counters["curl_tool_ms"] = ms(tool);
-  state.counters["libcurl_ms"] = ms(libcurl);
-  state.counters["ratio_to_curl"] = ms(program) / ms(tool);
-  state.counters["ratio_to_libcurl"] = ms(program) / ms(libcurl);
+  CompareWithCurl(
+      state, [&] { return SearchOnce(server, 1'000'000); }, urls,
+      CurlHandles::kOnePerRequest, 99, "the search did not read 300 albums");
 }
 BENCHMARK(BM_Artist300Unlimited)
     ->Iterations(20)
