@@ -144,8 +144,6 @@ void MainWindow::BuildControls() {
   QAction* delete_action = tree_menu_->addAction(tr("Delete"));
   connect(delete_action, &QAction::triggered, this, &MainWindow::DeleteCommand);
 
-  MakeCatalogueDialog();
-
   top_panel_ = StripPanel(this, "TopPanel", &kPanelGrey);
   form_layout->AddWidget(top_panel_, Side::kTop, 42);
   auto* top_layout = new DockLayout(top_panel_, 0);

@@ -137,6 +137,7 @@ class MainWindow : public QWidget, public SearchWindow {
   CellDelegate& Delegate() { return *delegate_; }
   CatalogueViewSync& ViewSync() { return *sync_; }
   QTreeView* CatalogueView() const { return tree_view_; }
+  // Null until the first open or save command.
   QFileDialog* CatalogueDialog() const { return catalogue_dialog_; }
   EncodingMenu* Encodings() const { return encoding_menu_; }
   QMenu* TreeMenu() const { return tree_menu_; }
@@ -163,7 +164,8 @@ class MainWindow : public QWidget, public SearchWindow {
   // Runs the catalogue dialog; the chosen file, or empty when the user
   // cancelled or chose another filter.
   QString RunCatalogueDialog(bool save, const QString& proposed_name);
-  // The catalogue dialog, built once.
+  // The catalogue dialog, built on first use: it is a good part of the
+  // window's start-up.
   QFileDialog* MakeCatalogueDialog();
   // Runs the job to its end (see OpenCatalogueFile) and moves what an open
   // read into the tree; `progress` is the status line meanwhile.
