@@ -131,9 +131,11 @@ void MainWindow::BuildControls() {
 
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
-  setWindowIcon(QIcon(QStringLiteral(":/IDIOT.png")));
-  QIcon icon = windowIcon();
-  icon.addFile(QStringLiteral(":/IDIOT_256.png"));
+  // With their sizes given, the pictures are read only when the desktop
+  // asks for the icon, not while the window is built.
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/IDIOT.png"), QSize(32, 32));
+  icon.addFile(QStringLiteral(":/IDIOT_256.png"), QSize(256, 256));
   setWindowIcon(icon);
   setFont(DialogFont(10));
   auto* form_layout = new DockLayout(this, 0);

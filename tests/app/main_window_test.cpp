@@ -299,6 +299,25 @@ TEST_F(MainWindowTest, RaiseBringsBackAMinimizedWindow) {
   EXPECT_TRUE(w.isVisible());
 }
 
+// The icon is read when the desktop asks for it; both its pictures are
+// there then.
+TEST_F(MainWindowTest, WindowIconOffersBothItsPictures) {
+  const QIcon icon = Window().windowIcon();
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{32, 32}, {256, 256}}));
+  for (const int side : {32, 256}) {
+    const QImage picture = icon.pixmap(QSize(side, side)).toImage();
+    ASSERT_EQ(picture.size(), QSize(side, side)) << side;
+    // Not a blank stand-in: some pixel is opaque.
+    bool opaque = false;
+    for (int y = 0; y < side && !opaque; ++y) {
+      for (int x = 0; x < side && !opaque; ++x) {
+        opaque = qAlpha(picture.pixel(x, y)) == 255;
+      }
+    }
+    EXPECT_TRUE(opaque) << side;
+  }
+}
+
 TEST_F(MainWindowTest, CursorsAreTheMainWindows) {
   MainWindow& w = Window();
   w.ShowWaitCursor();
