@@ -32,6 +32,8 @@ constexpr qsizetype kReadBlock = 1023;
 constexpr int kLongestPollMs = 1000;
 constexpr int kMaxRedirects = 10;
 
+// At the first transfer, not when a fetcher is made: setting up curl and its
+// TLS library is a good part of the window's start-up.
 void InitCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -360,9 +362,7 @@ void RunJob(const QByteArray& url, Job& job, CURLM* kept = nullptr) {
 
 CurlPageFetcher::CurlPageFetcher(const Settings& settings, const StopFlag& stop,
                                  CurlFetchOptions options)
-    : settings_(settings), stop_(stop), options_(std::move(options)) {
-  InitCurlOnce();
-}
+    : settings_(settings), stop_(stop), options_(std::move(options)) {}
 
 CurlPageFetcher::~CurlPageFetcher() { CloseConnections(); }
 
@@ -374,6 +374,7 @@ void CurlPageFetcher::CloseConnections() {
 
 QByteArray CurlPageFetcher::FetchPage(const QByteArray& url) {
   if (busy_) return QByteArray();
+  InitCurlOnce();
   busy_ = true;
   Job job(settings_, options_, stop_, exchange_);
   RunJob(url, job);
@@ -383,6 +384,7 @@ QByteArray CurlPageFetcher::FetchPage(const QByteArray& url) {
 
 HttpReply CurlPageFetcher::FetchJson(const QByteArray& url) {
   if (busy_) return HttpReply();
+  InitCurlOnce();
   Job job(settings_, options_, stop_, exchange_);
   job.json = true;
   job.user_agent = ServiceUserAgent(job.settings);
