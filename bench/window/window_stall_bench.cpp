@@ -13,9 +13,13 @@
 //          the thread that built it
 //   save:  plain deflate (compress2, default level) of the same text
 //   sort:  the number sort against the name sort
-// Medians of 5 runs, with the program's own allocator settings.
+// Medians of 5 runs, with the program's own allocator settings. Start-up is
+// set against a bare window and against a bare window with one line of text.
+// It runs offscreen unless QT_QPA_PLATFORM says otherwise; under an X server:
 //
 //   albumhound_window_stall_bench [--benchmark_filter=...]
+//   xvfb-run -a env QT_QPA_PLATFORM=xcb albumhound_window_stall_bench \
+//       --benchmark_filter=StartUp
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -25,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,6 +42,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/dialogs/panel.h"
 #include "app/main_window.h"
 #include "bench_catalogue.h"
 #include "bench_timing.h"
@@ -287,31 +293,43 @@ double StartUpMs(const char* which) {
 
 void BM_StartUp(benchmark::State& state) {
   std::vector<double> bare;
+  std::vector<double> text;
   std::vector<double> ours;
   for (auto _ : state) {
     bare.push_back(StartUpMs("bare"));
+    text.push_back(StartUpMs("text"));
     ours.push_back(StartUpMs("window"));
   }
   state.counters["window_ms"] = Median(ours);
   state.counters["bare_ms"] = Median(bare);
   state.counters["x_bare"] = Median(ours) / Median(bare);
+  // What showing any text costs: the font set-up a window without text
+  // never does.
+  state.counters["text_ms"] = Median(text);
+  state.counters["x_text"] = Median(ours) / Median(text);
 }
-BENCHMARK(BM_StartUp)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Iterations(9)->Unit(benchmark::kMillisecond);
 
-// The child of StartUpMs: shows the window, lets it paint, says so.
-int StartUpChild(int argc, char** argv, bool bare) {
+// The child of StartUpMs: shows the window (or a bare one, or a bare one
+// with a line of text), lets it paint, says so.
+int StartUpChild(int argc, char** argv, const char* which) {
   QApplication app(argc, argv);
   std::unique_ptr<Window> window;
   std::unique_ptr<QWidget> plain;
   QWidget* shown = nullptr;
-  if (bare) {
+  if (qstrcmp(which, "window") == 0) {
+    window = std::make_unique<Window>();
+    shown = window->window.get();
+  } else {
     plain = std::make_unique<QWidget>();
+    if (qstrcmp(which, "text") == 0) {
+      auto* line = new QLabel(QStringLiteral("Albumhound"), plain.get());
+      line->setFont(DialogFont(10));
+      line->move(8, 8);
+    }
     plain->resize(MainWindow::kWidth, MainWindow::kHeight);
     plain->show();
     shown = plain.get();
-  } else {
-    window = std::make_unique<Window>();
-    shown = window->window.get();
   }
   while (!shown->windowHandle()->isExposed()) QApplication::processEvents();
   QApplication::processEvents();
@@ -328,8 +346,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   if (argc == 3 && qstrcmp(argv[1], "--start-up") == 0) {
-    return albumhound::bench::StartUpChild(argc, argv,
-                                           qstrcmp(argv[2], "bare") == 0);
+    return albumhound::bench::StartUpChild(argc, argv, argv[2]);
   }
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
