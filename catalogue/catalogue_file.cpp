@@ -4,9 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "catalogue/zlib_archive.h"
@@ -14,6 +20,7 @@
 #include "common/text.h"
 #include "platform/atomic_file.h"
 #include "platform/program_dir.h"
+#include "platform/reserved_memory.h"
 #include "platform/temp_file.h"
 
 namespace albumhound {
@@ -73,35 +80,68 @@ QByteArray CatalogueText(const CatalogueTree& tree, int code_page) {
 
 namespace {
 
-// Walks the lines of a catalogue text (see SplitCatalogueLines).
+// Walks the lines of a catalogue text (see SplitCatalogueLines), also of one
+// that is still growing: a line then ends only at CR, a zero byte or the end
+// of the whole text, waiting for more where the final bytes end.
 class LineCursor {
  public:
   explicit LineCursor(QByteArrayView text)
-      : p_(text.data()), end_(text.data() + text.size()) {
-    if (text.isEmpty()) return;  // data() may be null
-    if (const void* zero = std::memchr(p_, 0, text.size())) {
-      end_ = static_cast<const char*>(zero);
-    }
+      : LineCursor(text.data(), text.size(), nullptr) {}
+  LineCursor(const char* text, qsizetype ready, GrowingText* more)
+      : base_(text), p_(text), end_(text), more_(more) {
+    Extend(ready);
   }
 
-  // Upper bound of the number of lines left.
+  // Upper bound of the number of lines left, of a text that does not grow.
   qsizetype MaxLines() const { return std::count(p_, end_, '\r') + 1; }
 
   // Lines are short: a plain scan beats one memchr call per line.
   bool Next(QByteArrayView* line) {
-    if (p_ >= end_) return false;
+    if (p_ >= end_ && !Grow()) return false;
     const char* cr = p_;
-    while (cr < end_ && *cr != '\r') ++cr;
+    for (;;) {
+      while (cr < end_ && *cr != '\r') ++cr;
+      if (cr < end_ || !Grow()) break;
+    }
     *line = QByteArrayView(p_, cr - p_);
     p_ = cr;
-    if (p_ < end_) ++p_;
-    if (p_ < end_ && *p_ == '\n' && cr < end_) ++p_;
+    if (p_ < end_) {
+      ++p_;
+      if ((p_ < end_ || Grow()) && *p_ == '\n') ++p_;
+    }
     return true;
   }
 
  private:
+  // Takes the bytes up to base_ + ready; the text ends at a zero byte.
+  void Extend(qsizetype ready) {
+    const char* limit = base_ + ready;
+    if (limit <= end_) return;  // also an empty text, whose base may be null
+    if (const void* zero = std::memchr(end_, 0, limit - end_)) {
+      end_ = static_cast<const char*>(zero);
+      more_ = nullptr;
+    } else {
+      end_ = limit;
+    }
+  }
+
+  // True when the text went on beyond end_.
+  bool Grow() {
+    if (more_ == nullptr) return false;
+    const char* before = end_;
+    const qsizetype ready = more_->WaitBeyond(end_ - base_);
+    if (base_ + ready <= end_) {
+      more_ = nullptr;
+      return false;
+    }
+    Extend(ready);
+    return end_ > before;
+  }
+
+  const char* base_;
   const char* p_;
   const char* end_;
+  GrowingText* more_;  // null once the text ends at end_
 };
 
 // Inserts one record's node under `parent`. `line` holds its five lines;
@@ -131,8 +171,16 @@ QList<QByteArrayView> SplitCatalogueLines(QByteArrayView text) {
   return lines;
 }
 
-void AddCatalogueText(CatalogueTree& tree, QByteArrayView text) {
-  LineCursor cursor(text);
+namespace {
+
+// Removes the top-level nodes after the first `count`, and all below them.
+void KeepTopLevel(CatalogueTree& tree, int count) {
+  while (tree.TopLevelCount() > count) {
+    tree.DeleteNode(tree.ChildAt(nullptr, tree.TopLevelCount() - 1));
+  }
+}
+
+void AddCatalogueLines(CatalogueTree& tree, LineCursor& cursor) {
   QByteArrayView line[kLinesPerNode];
   if (!cursor.Next(&line[0])) return;  // the code page number, not used
   const CodePage& page = CodePage::System();
@@ -161,11 +209,22 @@ void AddCatalogueText(CatalogueTree& tree, QByteArrayView text) {
     }
   } catch (const std::bad_alloc&) {
     // All or nothing: a text too large for memory leaves the tree as it was.
-    while (tree.TopLevelCount() > top_level_before) {
-      tree.DeleteNode(tree.ChildAt(nullptr, tree.TopLevelCount() - 1));
-    }
+    KeepTopLevel(tree, top_level_before);
     throw;
   }
+}
+
+}  // namespace
+
+void AddCatalogueText(CatalogueTree& tree, QByteArrayView text) {
+  LineCursor cursor(text);
+  AddCatalogueLines(tree, cursor);
+}
+
+void AddGrowingCatalogueText(CatalogueTree& tree, const char* text,
+                             GrowingText& more) {
+  LineCursor cursor(text, 0, &more);
+  AddCatalogueLines(tree, cursor);
 }
 
 bool BuildCatalogueArchive(const QByteArray& text, QByteArray* archive,
@@ -221,8 +280,8 @@ bool SaveCatalogue(const CatalogueTree& tree, const QString& file_name,
 
 namespace {
 
-bool ReadCatalogueTextOrThrow(const QString& file_name, QByteArray* text,
-                              QString* error) {
+// Opens the catalogue file for reading. False with *error.
+bool OpenCatalogueFile(const QString& file_name, QFile& file, QString* error) {
   auto fail = [&](const QString& message) {
     if (error != nullptr) *error = message;
     return false;
@@ -233,14 +292,25 @@ bool ReadCatalogueTextOrThrow(const QString& file_name, QByteArray* text,
     return fail(QStringLiteral("Cannot open the catalogue %1: not a file")
                     .arg(file_name));
   }
-  QFile file(file_name);
+  file.setFileName(file_name);
   if (!file.open(QIODevice::ReadOnly)) {
     return fail(QStringLiteral("Cannot open the catalogue %1: %2")
                     .arg(file_name, file.errorString()));
   }
+  return true;
+}
+
+// Runs `read`, which reads the archive in the open `file`; false with the
+// message of its failure in *error.
+template <typename Read>
+bool ReadArchive(const QString& file_name, QFile& file, QString* error,
+                 Read read) {
+  auto fail = [&](const QString& message) {
+    if (error != nullptr) *error = message;
+    return false;
+  };
   try {
-    TZLibReadArchive reader(&file);
-    *text = reader.ExtractEntryData(0);
+    read();
   } catch (const ArchiveTooLargeError& e) {
     // A size limit of ours, not damage.
     return fail(QStringLiteral("Cannot open the catalogue %1: it is too large "
@@ -258,6 +328,110 @@ bool ReadCatalogueTextOrThrow(const QString& file_name, QByteArray* text,
   return true;
 }
 
+bool ReadCatalogueTextOrThrow(const QString& file_name, QByteArray* text,
+                              QString* error) {
+  QFile file;
+  if (!OpenCatalogueFile(file_name, file, error)) return false;
+  return ReadArchive(file_name, file, error, [&] {
+    TZLibReadArchive reader(&file);
+    *text = reader.ExtractEntryData(0);
+  });
+}
+
+// The entry's text as an inflater on another thread makes it final.
+class InflatedText final : public GrowingText {
+ public:
+  // From the inflater's thread: the first n bytes are final.
+  void Grown(qsizetype n) {
+    ready_.store(n, std::memory_order_release);
+    // Taken so that a parser between its check and its wait hears of it.
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    more_.notify_one();
+  }
+  // From the inflater's thread, once it is done.
+  void Finish(std::exception_ptr failure) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      failure_ = std::move(failure);
+      done_ = true;
+    }
+    more_.notify_one();
+  }
+
+  qsizetype WaitBeyond(qsizetype have) override {
+    const qsizetype ready = ready_.load(std::memory_order_acquire);
+    if (ready > have) return ready;
+    std::unique_lock<std::mutex> lock(mutex_);
+    more_.wait(lock, [&] {
+      return done_ || ready_.load(std::memory_order_acquire) > have;
+    });
+    // After a failure the rest of the parse is thrown away anyway.
+    if (failure_) return have;
+    return ready_.load(std::memory_order_acquire);
+  }
+
+  // After the inflater's thread is joined.
+  std::exception_ptr failure() const { return failure_; }
+
+ private:
+  std::atomic<qsizetype> ready_{0};
+  std::mutex mutex_;
+  std::condition_variable more_;
+  bool done_ = false;
+  std::exception_ptr failure_;
+};
+
+// Parses the entry while another thread inflates it into `region`. On any
+// failure the tree is put back as it was, and the inflater's failure, which
+// an open without the overlap would have met first, wins over the parse's.
+void AddInflatedEntry(CatalogueTree& tree, TZLibReadArchive& reader,
+                      char* region) {
+  InflatedText text;
+  std::thread inflater([&] {
+    std::exception_ptr failure;
+    try {
+      reader.ExtractEntryDataInto(0, region,
+                                  [&](qsizetype n) { text.Grown(n); });
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    text.Finish(std::move(failure));
+  });
+  const int top_level_before = tree.TopLevelCount();
+  std::exception_ptr parse_failure;
+  try {
+    AddGrowingCatalogueText(tree, region, text);
+  } catch (...) {
+    parse_failure = std::current_exception();
+  }
+  inflater.join();
+  if (text.failure() || parse_failure) KeepTopLevel(tree, top_level_before);
+  if (text.failure()) std::rethrow_exception(text.failure());
+  if (parse_failure) std::rethrow_exception(parse_failure);
+}
+
+bool LoadCatalogueOrThrow(CatalogueTree& tree, const QString& file_name,
+                          QString* error) {
+  QFile file;
+  if (!OpenCatalogueFile(file_name, file, error)) return false;
+  return ReadArchive(file_name, file, error, [&] {
+    TZLibReadArchive reader(&file);
+    reader.Entry(0);  // a table without it fails before any work
+    // Address space for the largest entry, so the text never moves while
+    // it is parsed; only what is written takes memory.
+    ReservedMemory region(static_cast<std::size_t>(reader.MaxEntrySize()));
+    if (region.data() != nullptr) {
+      try {
+        AddInflatedEntry(tree, reader, region.data());
+        return;
+      } catch (const std::system_error&) {
+        // No thread to be had: the same work one step after the other.
+      }
+    }
+    AddCatalogueText(tree, reader.ExtractEntryData(0));
+  });
+}
+
 }  // namespace
 
 bool ReadCatalogueText(const QString& file_name, QByteArray* text,
@@ -272,17 +446,12 @@ bool ReadCatalogueText(const QString& file_name, QByteArray* text,
 
 bool LoadCatalogue(CatalogueTree& tree, const QString& file_name,
                    QString* error) {
-  QByteArray text;
-  if (!ReadCatalogueText(file_name, &text, error)) return false;
   try {
-    AddCatalogueText(tree, text);
+    return LoadCatalogueOrThrow(tree, file_name, error);
   } catch (const std::bad_alloc&) {
-    if (error != nullptr) {
-      *error = NoMemoryToOpen(file_name);
-    }
+    if (error != nullptr) *error = NoMemoryToOpen(file_name);
     return false;
   }
-  return true;
 }
 
 QString CatalogueFileName(const QString& chosen_name) {

@@ -50,6 +50,24 @@ QList<QByteArrayView> SplitCatalogueLines(QByteArrayView text);
 // as it was when memory runs out.
 void AddCatalogueText(CatalogueTree& tree, QByteArrayView text);
 
+// A text that becomes final piece by piece, as another thread writes it to
+// memory that does not move.
+class GrowingText {
+ public:
+  // Waits until more than the first `have` bytes are final or no more will
+  // be; returns the count final then, `have` (or less) when no more come.
+  virtual qsizetype WaitBeyond(qsizetype have) = 0;
+
+ protected:
+  ~GrowingText() = default;
+};
+
+// AddCatalogueText for a text at `text` that is still growing; a line is
+// taken once its CR (and a byte after it), a zero byte or the end of the
+// whole text is there.
+void AddGrowingCatalogueText(CatalogueTree& tree, const char* text,
+                             GrowingText& more);
+
 // The archive bytes of a catalogue file holding `text`, stored through the
 // temporary file "temp" in `temp_directory` (empty: the program's folder). The
 // temporary file is removed before returning. False with *error on failure.
@@ -84,9 +102,10 @@ bool SaveCatalogue(const CatalogueTree& tree, const QString& file_name,
 bool ReadCatalogueText(const QString& file_name, QByteArray* text,
                        QString* error);
 
-// Opens the catalogue file and adds its nodes to the tree. Every check runs
-// before the first node is inserted, so on failure (false, *error as for
-// ReadCatalogueText) the tree is exactly as it was.
+// Opens the catalogue file and adds its nodes to the tree, parsing the text
+// while another thread inflates it. On failure (false, *error as for
+// ReadCatalogueText, also for a digest that only the end of the text shows)
+// every node added is removed again, so the tree is exactly as it was.
 bool LoadCatalogue(CatalogueTree& tree, const QString& file_name,
                    QString* error);
 

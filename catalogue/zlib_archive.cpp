@@ -116,6 +116,23 @@ QByteArray InflateEntry(QIODevice* source, const TTOCEntry& entry,
   return content;
 }
 
+qsizetype InflateEntryInto(QIODevice* source, const TTOCEntry& entry, char* out,
+                           qsizetype max_size,
+                           const std::function<void(qsizetype)>& grown,
+                           Md5Digest* found) {
+  qint64 size = entry.PackedSize;
+  qsizetype content_size = 0;
+  QByteArray md5 = QCryptographicHash::hash({}, QCryptographicHash::Md5);
+  if (SeekInside(source, entry.DataOffset, &size)) {
+    bool cut = false;
+    content_size =
+        InflateWithMd5Into(source, size, out, max_size, &md5, &cut, grown);
+    if (cut) throw ArchiveTooLargeError(max_size);
+  }
+  *found = ReadDigest(md5.constData());
+  return content_size;
+}
+
 void CheckDigest(const TTOCEntry& entry, const Md5Digest& found) {
   if (found != entry.Digest) {
     throw ZLibError(ZLibError::kEntryDigest,
@@ -360,6 +377,16 @@ QByteArray TZLibReadArchive::ExtractEntryData(int index) {
   QByteArray content = InflateEntry(source_, entry, max_entry_size_, &found);
   CheckDigest(entry, found);
   return content;
+}
+
+qsizetype TZLibReadArchive::ExtractEntryDataInto(
+    int index, char* out, const std::function<void(qsizetype)>& grown) {
+  const TTOCEntry& entry = Entry(index);
+  Md5Digest found;
+  const qsizetype size =
+      InflateEntryInto(source_, entry, out, max_entry_size_, grown, &found);
+  CheckDigest(entry, found);
+  return size;
 }
 
 QIODevice* TZLibReadArchive::ExtractEntry(int index, QIODevice* stream) {

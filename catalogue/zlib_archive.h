@@ -16,6 +16,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -185,6 +186,12 @@ class TZLibReadArchive {
   // `max_entry_size` and ZLibError 3 when the content does not match its
   // digest.
   QByteArray ExtractEntryData(int index);
+  // The same into `out`, room for MaxEntrySize() bytes that does not move,
+  // returning the content's size; `grown(n)` is called (on this thread) each
+  // time the first n bytes are final, before the digest is checked.
+  qsizetype ExtractEntryDataInto(int index, char* out,
+                                 const std::function<void(qsizetype)>& grown);
+  qsizetype MaxEntrySize() const { return max_entry_size_; }
   // The same into `stream`, which is emptied first (opened read-write when it
   // is closed) and left at position 0 with the content, also when the digest
   // check fails. Returns `stream`; a null stream is an ArchiveError.

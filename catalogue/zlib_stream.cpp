@@ -5,7 +5,9 @@
 #include <QCryptographicHash>
 #include <QIODevice>
 #include <algorithm>
+#include <functional>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace albumhound {
@@ -87,11 +89,49 @@ class HashedOutput {
   QCryptographicHash md5_{QCryptographicHash::Md5};
 };
 
+// Output into a fixed region, hashed and handed on in steps of 64 KB while
+// the step is still in the cache. Steps end at multiples of 64 KB, whatever
+// pieces inflate writes.
+class RegionOutput {
+ public:
+  RegionOutput(char* out, const std::function<void(qsizetype)>& grown)
+      : out_(out), grown_(grown) {}
+  // The inflater keeps `n` within the region's room.
+  Bytef* Reserve(qsizetype) { return reinterpret_cast<Bytef*>(out_) + used_; }
+  void Commit(qsizetype n) {
+    used_ += n;
+    if (used_ - hashed_ >= kStepSize) Step(used_ - used_ % kStepSize);
+  }
+  qsizetype used() const { return used_; }
+  void Finish(QByteArray* md5) {
+    Step(used_);
+    *md5 = md5_.result();
+  }
+
+ private:
+  static constexpr qsizetype kStepSize = qsizetype{64} << 10;
+
+  void Step(qsizetype final_size) {
+    grown_(final_size);
+    md5_.addData(QByteArrayView(out_ + hashed_, final_size - hashed_));
+    hashed_ = final_size;
+  }
+
+  char* out_;
+  const std::function<void(qsizetype)>& grown_;
+  qsizetype used_ = 0;
+  qsizetype hashed_ = 0;
+  QCryptographicHash md5_{QCryptographicHash::Md5};
+};
+
 // One inflate stream fed chunk by chunk.
 template <typename Output>
 class Inflater {
  public:
-  explicit Inflater(qsizetype max_output) : max_output_(max_output) {
+  template <typename... OutputArgs>
+  explicit Inflater(qsizetype max_output, OutputArgs&&... output_args)
+      : output_(std::forward<OutputArgs>(output_args)...),
+        max_output_(max_output) {
     if (inflateInit2(&stream_, MAX_WBITS) != Z_OK) throw std::bad_alloc();
   }
   ~Inflater() { inflateEnd(&stream_); }
@@ -226,6 +266,16 @@ QByteArray InflateWithMd5(QIODevice* device, qint64 size, QByteArray* md5,
     if (*cut) return {};
   }
   return inflater.output().Take(md5);
+}
+
+qsizetype InflateWithMd5Into(QIODevice* device, qint64 size, char* out,
+                             qsizetype max_output, QByteArray* md5, bool* cut,
+                             const std::function<void(qsizetype)>& grown) {
+  Inflater<RegionOutput> inflater(max_output, out, grown);
+  FeedFrom(device, size, inflater);
+  *cut = inflater.cut();
+  if (!*cut) inflater.output().Finish(md5);
+  return inflater.output().used();
 }
 
 }  // namespace albumhound

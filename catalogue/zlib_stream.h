@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
+#include <functional>
 
 class QIODevice;
 
@@ -40,6 +41,15 @@ QByteArray Inflate(QIODevice* device, qint64 size,
 QByteArray InflateWithMd5(QIODevice* device, qint64 size, QByteArray* md5,
                           qsizetype max_output = kMaxInflatedSize,
                           bool* cut = nullptr);
+
+// The same into `out`, which has room for `max_output` bytes and does not
+// move; returns the number of bytes written there. `grown(n)` is called each
+// time the first n bytes are final: every 64 KiB or so, and once at the end
+// with the whole size. When the stream went on beyond `max_output` bytes,
+// *cut is set and *md5 left alone.
+qsizetype InflateWithMd5Into(QIODevice* device, qint64 size, char* out,
+                             qsizetype max_output, QByteArray* md5, bool* cut,
+                             const std::function<void(qsizetype)>& grown);
 
 }  // namespace albumhound
 

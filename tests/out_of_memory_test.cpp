@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -18,11 +19,14 @@
 namespace {
 
 // Allocations left before operator new starts failing; negative: never.
-long allocations_left = -1;
+// Atomic: the open inflates on a thread of its own.
+std::atomic<long> allocations_left{-1};
 
 void* Allocate(std::size_t size) {
-  if (allocations_left == 0) throw std::bad_alloc();
-  if (allocations_left > 0) --allocations_left;
+  long left = allocations_left.load();
+  do {
+    if (left == 0) throw std::bad_alloc();
+  } while (left > 0 && !allocations_left.compare_exchange_weak(left, left - 1));
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }

@@ -2,7 +2,8 @@
 # The test suite under the sanitizers, each build in a folder of its own:
 #   address  build-asan/: AddressSanitizer (LeakSanitizer on) and
 #            UndefinedBehaviorSanitizer, the whole ctest suite
-#   thread   build-tsan/: ThreadSanitizer, the fetch, search and file job tests
+#   thread   build-tsan/: ThreadSanitizer, the fetch, search, catalogue open
+#            and file job tests
 # Without an argument both run, address first. Any report fails the test
 # that caused it. The install and package tests are left out: they check the
 # files of an install, which the normal run checks the same.
@@ -36,7 +37,7 @@ for mode in "${modes[@]}"; do
       ;;
     thread)
       tests=(curl_page_fetcher_test search_driver_test search_stress_test
-        window_file_job_test)
+        catalogue_open_test window_file_job_test)
       configure build-tsan thread
       cmake --build build-tsan --parallel "$jobs" --target "${tests[@]}"
       for t in "${tests[@]}"; do
