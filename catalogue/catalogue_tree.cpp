@@ -2,6 +2,7 @@
 
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -255,17 +256,67 @@ struct CatalogueTree::Impl {
                std::vector<SortEntry>& entries) {
     if (parent->child_count < 2) return;
     entries.clear();
-    // The walk along the list waits for each node in turn; the cells and
-    // the children's lists (which the sort reaches next) are asked for on
-    // the way and read only once the whole list is known, so that their
-    // misses overlap instead of adding up.
+    // The walk along the list waits for each node in turn; the cells are
+    // asked for on the way and read only once the whole list is known, so
+    // that their misses overlap instead of adding up.
     for (CatalogueNode* n = parent->first_child; n; n = n->next) {
       if (n->cells) __builtin_prefetch(n->cells);
-      if (n->first_child) __builtin_prefetch(n->first_child);
       SortEntry entry;
       entry.node = n;
       entries.push_back(entry);
     }
+    SortGathered(parent, column, entries);
+  }
+
+  // Sorts every list below `top` (and its own), one level of the tree after
+  // the other. A walk along one list waits for each node in turn; here the
+  // lists of several parents are walked side by side, so that the waits for
+  // their nodes overlap.
+  void SortSubtree(CatalogueNode* top, int column) {
+    constexpr std::size_t kLanes = 8;
+    std::array<std::vector<SortEntry>, kLanes> lanes;
+    std::vector<CatalogueNode*> level{top};
+    std::vector<CatalogueNode*> below;
+    while (!level.empty()) {
+      below.clear();
+      for (std::size_t first = 0; first < level.size(); first += kLanes) {
+        const std::size_t count = std::min(kLanes, level.size() - first);
+        std::array<CatalogueNode*, kLanes> cursor{};
+        for (std::size_t i = 0; i < count; ++i) {
+          lanes[i].clear();
+          cursor[i] = level[first + i]->first_child;
+        }
+        for (bool walking = true; walking;) {
+          walking = false;
+          for (std::size_t i = 0; i < count; ++i) {
+            CatalogueNode* n = cursor[i];
+            if (n == nullptr) continue;
+            if (n->cells) __builtin_prefetch(n->cells);
+            SortEntry entry;
+            entry.node = n;
+            lanes[i].push_back(entry);
+            cursor[i] = n->next;
+            walking = true;
+          }
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+          CatalogueNode* parent = level[first + i];
+          if (lanes[i].size() >= 2) SortGathered(parent, column, lanes[i]);
+          // In their new order, the children that have lists of their own.
+          for (const SortEntry& entry : lanes[i]) {
+            if (entry.node->first_child) below.push_back(entry.node);
+          }
+        }
+      }
+      level.swap(below);
+    }
+  }
+
+  // Sorts the children of `parent`, gathered in `entries` in their order,
+  // and relinks them; tells the observer when their order changed. On
+  // return `entries` holds them in the new order.
+  void SortGathered(CatalogueNode* parent, int column,
+                    std::vector<SortEntry>& entries) {
     for (SortEntry& entry : entries) {
       const CatalogueNode* n = entry.node;
       if (column == kName) {
@@ -596,20 +647,11 @@ void CatalogueTree::DeleteNodeAndEmptyParent(CatalogueNode* node) {
 void CatalogueTree::SortChildren(CatalogueNode* parent, bool recursive) {
   if (sort_column_ != kName && sort_column_ != kYearNumber) return;
   CatalogueNode* top = impl_->ListOf(parent);
-  std::vector<Impl::SortEntry> entries;
-  impl_->SortOne(top, sort_column_, entries);
-  if (!recursive) return;
-  // Pre-order through the subtree; each node's children are sorted before
-  // the walk goes down into them.
-  CatalogueNode* node = top->first_child;
-  while (node) {
-    impl_->SortOne(node, sort_column_, entries);
-    if (node->first_child) {
-      node = node->first_child;
-      continue;
-    }
-    while (node != top && !node->next) node = node->parent;
-    node = node == top ? nullptr : node->next;
+  if (recursive) {
+    impl_->SortSubtree(top, sort_column_);
+  } else {
+    std::vector<Impl::SortEntry> entries;
+    impl_->SortOne(top, sort_column_, entries);
   }
 }
 

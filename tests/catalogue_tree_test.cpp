@@ -338,6 +338,60 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.label);
     });
 
+// A tree of many lists of every length, more of them on a level than the
+// sort walks at once, and parents with one child above lists of their own:
+// every list ends up sorted, equal keys in their old order, and no node is
+// lost or moved to another parent.
+TEST_F(TreeTest, RecursiveSortSortsEveryListOfALargeTree) {
+  std::mt19937 random(5);
+  auto name = [&] {
+    // Few distinct names, so that equal keys are common.
+    return QStringLiteral("n%1").arg(random() % 7);
+  };
+  // Each node's parent, and its children in insertion order.
+  std::map<CatalogueNode*, std::vector<CatalogueNode*>> children;
+  std::map<CatalogueNode*, int> inserted;  // insertion order, for stability
+  int order = 0;
+  auto add = [&](CatalogueNode* parent) {
+    CatalogueNode* node = Add(parent, name(), QString::number(random() % 5));
+    children[parent].push_back(node);
+    inserted[node] = order++;
+    return node;
+  };
+  for (int a = 0; a < 29; ++a) {
+    CatalogueNode* artist = add(nullptr);
+    const int albums = a % 5 == 0 ? 1 : int(random() % 12);
+    for (int b = 0; b < albums; ++b) {
+      CatalogueNode* album = add(artist);
+      const int tracks = int(random() % 17);
+      for (int t = 0; t < tracks; ++t) add(album);
+    }
+  }
+  for (const int column : {1, 0}) {
+    tree_.Select(nullptr);
+    tree_.HeaderClick(column);
+    for (auto& [parent, list] : children) {
+      std::vector<CatalogueNode*> expected = list;
+      std::stable_sort(expected.begin(), expected.end(),
+                       [&](CatalogueNode* x, CatalogueNode* y) {
+                         const QString kx = tree_.GetCell(x, column);
+                         const QString ky = tree_.GetCell(y, column);
+                         return column == 0 ? kx < ky : kx.toInt() < ky.toInt();
+                       });
+      std::vector<CatalogueNode*> found;
+      const int count =
+          parent ? tree_.ChildCount(parent) : tree_.TopLevelCount();
+      for (int row = 0; row < count; ++row) {
+        found.push_back(tree_.ChildAt(parent, row));
+      }
+      ASSERT_EQ(found, expected) << "column " << column;
+      // The next click starts from this order.
+      list = found;
+    }
+  }
+  EXPECT_EQ(tree_.NodeCount(), order);
+}
+
 struct ClickCase {
   const char* label;
   const char* selected;  // null: nothing selected
