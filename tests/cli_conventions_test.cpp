@@ -124,7 +124,8 @@ TEST(CliDoubleDashTest, EndsTheOptionsOfTheCatalogueCommands) {
   ASSERT_TRUE(dir.isValid());
   const QByteArray text = "28591\r\n0\r\nArtist One\r\n\r\n\r\n\r\n";
   QString error;
-  ASSERT_TRUE(SaveCatalogueText(text, dir.filePath(u"-x.cqm"_s), &error))
+  ASSERT_TRUE(
+      SaveCatalogueText(text, dir.filePath(u"-x.cqm"_s), &error, dir.path()))
       << error.toStdString();
   const QByteArray path = QFile::encodeName(dir.path());
   testing::CliOptions in_dir;

@@ -144,7 +144,9 @@ class ExportCommandTest : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     QString error;
-    ASSERT_TRUE(SaveCatalogueText(kText, File(), &error))
+    // Its own temporary folder: tests running side by side share the
+    // program's.
+    ASSERT_TRUE(SaveCatalogueText(kText, File(), &error, dir_.path()))
         << error.toStdString();
     ASSERT_TRUE(LoadCatalogue(tree_, File(), &error)) << error.toStdString();
     ASSERT_EQ(tree_.TopLevelCount(), 3);
