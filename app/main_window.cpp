@@ -79,8 +79,8 @@ QPushButton* GlyphButton(QWidget* parent, const char* name, const char* glyph,
                          const QColor* colour) {
   auto* button = new QPushButton(parent);
   button->setObjectName(QLatin1String(name));
-  button->setIcon(QIcon(QStringLiteral(":/") + QLatin1String(glyph) +
-                        QStringLiteral(".png")));
+  button->setIcon(QIcon(QPixmap::fromImage(ProgramPicture(
+      QStringLiteral(":/") + QLatin1String(glyph) + QStringLiteral(".png")))));
   button->setIconSize(QSize(glyph_size, glyph_size));
   button->setToolTip(tip);
   button->setAccessibleName(tip);
@@ -131,11 +131,10 @@ void MainWindow::BuildControls() {
 
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
-  // With their sizes given, the pictures are read only when the desktop
-  // asks for the icon, not while the window is built.
   QIcon icon;
-  icon.addFile(QStringLiteral(":/IDIOT.png"), QSize(32, 32));
-  icon.addFile(QStringLiteral(":/IDIOT_256.png"), QSize(256, 256));
+  for (const char* picture : {":/IDIOT.png", ":/IDIOT_256.png"}) {
+    icon.addPixmap(QPixmap::fromImage(ProgramPicture(QLatin1String(picture))));
+  }
   setWindowIcon(icon);
   setFont(DialogFont(10));
   auto* form_layout = new DockLayout(this, 0);

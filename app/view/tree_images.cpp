@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 #include <array>
 
@@ -13,12 +14,19 @@ namespace albumhound {
 
 void InitViewResources() { InitAlbumhoundResources(); }
 
+QImage ProgramPicture(const QString& name) {
+  InitViewResources();
+  QImageReader reader(name, "png");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
 namespace {
 
 std::array<QPixmap, kTreeImageCount> LoadTreeImages() {
   InitViewResources();
   std::array<QPixmap, kTreeImageCount> images;
-  const QImage strip(QStringLiteral(":/FORM1_IMAGETREE.png"));
+  const QImage strip = ProgramPicture(QStringLiteral(":/FORM1_IMAGETREE.png"));
   if (strip.isNull()) return images;
   for (int i = 0; i < kTreeImageCount; ++i) {
     QPixmap image = QPixmap::fromImage(

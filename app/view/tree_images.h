@@ -1,7 +1,9 @@
 #ifndef ALBUMHOUND_APP_VIEW_TREE_IMAGES_H_
 #define ALBUMHOUND_APP_VIEW_TREE_IMAGES_H_
 
+#include <QImage>
 #include <QPixmap>
+#include <QString>
 
 namespace albumhound {
 
@@ -9,6 +11,11 @@ namespace albumhound {
 // resource system. The artwork lives in a static library, so its
 // initializer runs only when called; calling it again does no harm.
 void InitViewResources();
+
+// The picture `name` of that artwork (a PNG file, e.g. ":/IDIOT.png"), or a
+// null image. Read as PNG outright: a reader left to find the format asks
+// every image plugin installed, and loads each of them to do so.
+QImage ProgramPicture(const QString& name);
 
 // Size of each image of the tree strip ":/FORM1_IMAGETREE.png".
 inline constexpr int kTreeImageSize = 10;

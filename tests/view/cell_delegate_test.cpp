@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
@@ -293,6 +294,24 @@ TEST(CellDelegatePaint, DrawsInsideItsCellOnly) {
       EXPECT_EQ(wrong, 0) << column << " in " << cell.width();
     }
   }
+}
+
+// The artwork is read as PNG: pictures of it come whole, and a name that is
+// not among them, or a resource that is no PNG, reads as nothing.
+TEST(ProgramPictureTest, ReadsTheArtworkAndNothingElse) {
+  EXPECT_EQ(ProgramPicture(QStringLiteral(":/IDIOT_256.png")).size(),
+            QSize(256, 256));
+  EXPECT_EQ(ProgramPicture(QStringLiteral(":/FORM1_IMAGETREE.png")).size(),
+            QSize(kTreeImageSize * kTreeImageCount, kTreeImageSize));
+  EXPECT_TRUE(ProgramPicture(QStringLiteral(":/no_such.png")).isNull());
+  QImage elsewhere(4, 4, QImage::Format_RGB32);
+  elsewhere.fill(Qt::red);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // A BMP named as a PNG: a reader that guesses would read it.
+  const QString bmp = dir.filePath(QStringLiteral("disguised.png"));
+  ASSERT_TRUE(elsewhere.save(bmp, "BMP"));
+  EXPECT_TRUE(ProgramPicture(bmp).isNull());
 }
 
 TEST_F(CellDelegateTest, RowsFitTheImageAndTheFont) {
