@@ -32,6 +32,7 @@
 #include "app/dialogs/option_form.h"
 #include "app/header_column_widths.h"
 #include "app/main_window.h"
+#include "app/reused_dialog.h"
 #include "app/status_line.h"
 #include "app/view/catalogue_model.h"
 #include "app/view/catalogue_view_sync.h"
@@ -289,6 +290,7 @@ QString MainWindow::RunCatalogueDialog(bool save,
     ShowFileName(dialog, QFileInfo(last_file_).fileName());
   }
   const int result = dialog->exec();
+  DropFocusWatch(dialog);
   // After a typed path and Enter, Qt's dialog can leave its completion
   // pop-up open over the window, where it takes the next click.
   for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
@@ -332,6 +334,7 @@ QFileDialog* MainWindow::MakeCatalogueDialog() {
     catalogue_dialog_->setObjectName(QStringLiteral("CatalogueDialog"));
     // Qt's own dialog, the same on every desktop.
     catalogue_dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
+    KeepHeaderIconsSteady(catalogue_dialog_);
     catalogue_dialog_->setDirectory(platform_.catalogue_folder);
   }
   return catalogue_dialog_;
