@@ -205,6 +205,8 @@ class Soak {
   void Delete();
   void Clear();
   void ChooseFile(const QString& path);
+  // Opens the catalogue dialog once and cancels it.
+  void ShowDialogOnce();
 
   void CheckViewFollowsTree();
   // Reads a saved file back; it must hold what was saved.
@@ -352,6 +354,20 @@ void Soak::ChooseFile(const QString& path) {
     QMetaObject::invokeMethod(d, "accept");
   });
   timer->start(10);
+}
+
+void Soak::ShowDialogOnce() {
+  Note(QStringLiteral("open, cancelled"));
+  auto deadline = std::make_shared<QDeadlineTimer>(10000);
+  auto* timer = new QTimer(scope_.get());
+  QObject::connect(timer, &QTimer::timeout, [timer, deadline] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (d != nullptr) d->reject();
+    if (d != nullptr || deadline->hasExpired()) timer->deleteLater();
+  });
+  timer->start(10);
+  QTest::mouseClick(Get<QPushButton>("BitBtn2"), Qt::LeftButton);
+  WaitIdle();
 }
 
 void Soak::Search() {
@@ -636,6 +652,10 @@ int Soak::Run() {
   StartServers();
   MakeWindow();
   WatchMessages();
+  // The window builds its catalogue dialog when it is first asked for and
+  // keeps it: built before the first step, it is part of what the first
+  // steps are measured against, as it is of the last ones.
+  ShowDialogOnce();
   QApplication::processEvents();
   const int threads_at_start = ThreadCount();
   QElapsedTimer clock;
