@@ -114,6 +114,22 @@ void ShowFileName(QFileDialog* dialog, const QString& name) {
   }
 }
 
+// Forgets the edits `field` keeps for undo, text, cursor and selection
+// left as they are. Qt's line edit keeps every edit until its text is set.
+void ForgetUndo(QLineEdit* field) {
+  const int cursor = field->cursorPosition();
+  const int start = field->selectionStart();
+  const int length = int(field->selectedText().size());
+  field->setText(field->text());
+  if (start >= 0 && start + length == cursor) {
+    field->setSelection(start, length);
+  } else if (start >= 0) {
+    field->setSelection(start + length, -length);
+  } else {
+    field->setCursorPosition(cursor);
+  }
+}
+
 }  // namespace
 
 void MainWindow::ConnectCommands() {
@@ -213,6 +229,9 @@ void MainWindow::NewCommand() {
 }
 
 void MainWindow::FindCommand() {
+  // Undo goes back to the last find, no further: the edits of a whole
+  // session of finds would all be kept.
+  ForgetUndo(find_box_);
   if (tree_.NodeCount() == 0) return;
   tree_view_->setUpdatesEnabled(false);
   CatalogueNode* found =
