@@ -32,6 +32,7 @@
 #include "app/dialogs/option_form.h"
 #include "app/header_column_widths.h"
 #include "app/main_window.h"
+#include "app/reused_dialog.h"
 #include "app/status_line.h"
 #include "app/view/catalogue_model.h"
 #include "app/view/catalogue_view_sync.h"
@@ -110,6 +111,22 @@ void ShowFileName(QFileDialog* dialog, const QString& name) {
   } else if (auto* field = dialog->findChild<QLineEdit*>(
                  QStringLiteral("fileNameEdit"))) {
     field->clear();
+  }
+}
+
+// Forgets the edits `field` keeps for undo, text, cursor and selection
+// left as they are. Qt's line edit keeps every edit until its text is set.
+void ForgetUndo(QLineEdit* field) {
+  const int cursor = field->cursorPosition();
+  const int start = field->selectionStart();
+  const int length = int(field->selectedText().size());
+  field->setText(field->text());
+  if (start >= 0 && start + length == cursor) {
+    field->setSelection(start, length);
+  } else if (start >= 0) {
+    field->setSelection(start + length, -length);
+  } else {
+    field->setCursorPosition(cursor);
   }
 }
 
@@ -212,6 +229,9 @@ void MainWindow::NewCommand() {
 }
 
 void MainWindow::FindCommand() {
+  // Undo goes back to the last find, no further: the edits of a whole
+  // session of finds would all be kept.
+  ForgetUndo(find_box_);
   if (tree_.NodeCount() == 0) return;
   tree_view_->setUpdatesEnabled(false);
   CatalogueNode* found =
@@ -289,6 +309,7 @@ QString MainWindow::RunCatalogueDialog(bool save,
     ShowFileName(dialog, QFileInfo(last_file_).fileName());
   }
   const int result = dialog->exec();
+  DropFocusWatch(dialog);
   // After a typed path and Enter, Qt's dialog can leave its completion
   // pop-up open over the window, where it takes the next click.
   for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
@@ -332,6 +353,7 @@ QFileDialog* MainWindow::MakeCatalogueDialog() {
     catalogue_dialog_->setObjectName(QStringLiteral("CatalogueDialog"));
     // Qt's own dialog, the same on every desktop.
     catalogue_dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
+    KeepHeaderIconsSteady(catalogue_dialog_);
     catalogue_dialog_->setDirectory(platform_.catalogue_folder);
   }
   return catalogue_dialog_;

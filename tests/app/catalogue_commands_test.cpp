@@ -8,9 +8,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 #include <cerrno>
@@ -313,6 +316,55 @@ TEST_F(CatalogueCommandsTest, TypedPathAndEnterLeaveNoCompletionBehind) {
   Window().OpenCommand();
   EXPECT_EQ(seen_folder_, QDir(Path("sub")).absolutePath());
   EXPECT_EQ(seen_name_, QStringLiteral("mine.cqm"));
+}
+
+// What a showing of the dialog leaves, as the header of its file list paints
+// it: an icon, else a pixmap; one the header has not had before would be a
+// new entry in Qt's pixmap cache at every paint.
+qint64 HeaderImageKey(QFileDialog* dialog) {
+  auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (list == nullptr || list->model() == nullptr) return -1;
+  const QVariant image =
+      list->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole);
+  const QIcon icon = qvariant_cast<QIcon>(image);
+  return icon.isNull() ? qvariant_cast<QPixmap>(image).cacheKey()
+                       : icon.cacheKey();
+}
+
+// The dialog is built once and shown again and again: every showing must
+// cost what the first one did, however many came before.
+TEST_F(CatalogueCommandsTest, ShowingsAgainAndAgainLeaveNothingBehind) {
+  struct Showing {
+    int focus_reports = -1;  // the program told of one focus move
+    qint64 header_key = -1;
+    qint64 header_key_again = -2;
+  };
+  auto show = [&] {
+    Showing seen;
+    OnModal<QFileDialog>([&](QFileDialog* d) {
+      auto* list = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+      ASSERT_NE(list, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+      NameField(d)->setFocus();
+      QApplication::processEvents();
+      QSignalSpy reports(qApp, &QGuiApplication::focusObjectChanged);
+      list->setFocus();
+      QApplication::processEvents();
+      seen.focus_reports = int(reports.count());
+      seen.header_key = HeaderImageKey(d);
+      seen.header_key_again = HeaderImageKey(d);
+      d->reject();
+    });
+    Window().OpenCommand();
+    return seen;
+  };
+  const Showing first = show();
+  for (int i = 0; i < 20; ++i) show();
+  const Showing last = show();
+  EXPECT_EQ(first.focus_reports, 1);
+  EXPECT_EQ(last.focus_reports, first.focus_reports);
+  EXPECT_EQ(first.header_key_again, first.header_key);
+  EXPECT_EQ(last.header_key, first.header_key);
 }
 
 // A file that cannot be opened as a catalogue, and the message it gives.

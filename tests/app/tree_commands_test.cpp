@@ -255,6 +255,37 @@ TEST_F(TreeCommandsTest, FindPutsTheFoundRowAtTheTop) {
   EXPECT_EQ(View()->indexAt(QPoint(5, 1)), Window().Model().IndexOf(last));
 }
 
+// Undo in the find field goes back to the last find, no further: a long
+// session of finds would keep every edit. The field is left as it was.
+TEST_F(TreeCommandsTest, FindForgetsTheEditsBeforeIt) {
+  auto* box = WindowTest::Find<QLineEdit>("FindBox");
+  box->setFocus();
+  for (const bool empty_tree : {false, true}) {
+    SCOPED_TRACE(empty_tree ? "empty tree" : "tree");
+    if (empty_tree) Window().NewCommand();
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("zeb"));
+    box->setCursorPosition(1);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(box->isUndoAvailable());
+    EXPECT_EQ(box->text(), QStringLiteral("zeb"));
+    EXPECT_EQ(box->cursorPosition(), 1);
+    // What is typed after it can still be undone, back to that find.
+    box->end(false);
+    QTest::keyClicks(box, QStringLiteral("ra"));
+    box->undo();
+    EXPECT_EQ(box->text(), QStringLiteral("zeb"));
+    box->undo();
+    EXPECT_EQ(box->text(), QStringLiteral("zeb"));
+    // A selection stays, its cursor at the end it was at.
+    box->setSelection(3, -2);
+    WindowTest::Find<QPushButton>("BitBtn4")->click();
+    EXPECT_FALSE(box->isUndoAvailable());
+    EXPECT_EQ(box->selectedText(), QStringLiteral("eb"));
+    EXPECT_EQ(box->cursorPosition(), 1);
+  }
+}
+
 TEST_F(TreeCommandsTest, DeleteTidiesOneLevelUp) {
   Select(apple_track_);
   Window().DeleteCommand();

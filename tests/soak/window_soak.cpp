@@ -49,11 +49,13 @@
 #include "catalogue/catalogue_tree.h"
 #include "platform/data_protection.h"
 #include "soak/process_probes.h"
+#include "support/catalogue_trees.h"
 #include "support/test_server_process.h"
 
 namespace albumhound::soak {
 namespace {
 
+using testing::AddSample;
 using testing::CountingDialUp;
 using testing::EmptyPhoneBook;
 using testing::TestServerProcess;
@@ -205,6 +207,8 @@ class Soak {
   void Delete();
   void Clear();
   void ChooseFile(const QString& path);
+  // A small catalogue saved and opened through the dialog, then cleared.
+  void WarmUp();
 
   void CheckViewFollowsTree();
   // Reads a saved file back; it must hold what was saved.
@@ -352,6 +356,26 @@ void Soak::ChooseFile(const QString& path) {
     QMetaObject::invokeMethod(d, "accept");
   });
   timer->start(10);
+}
+
+void Soak::WarmUp() {
+  Note(QStringLiteral("warm-up: save, open and clear a small catalogue"));
+  AddSample(window_->Tree());
+  const QString path = dir_.filePath(QStringLiteral("warm_up.cqm"));
+  ChooseFile(path);
+  QTest::mouseClick(Get<QPushButton>("BitBtn3"), Qt::LeftButton);
+  WaitIdle();
+  if (!QFile::exists(path)) Fail(QStringLiteral("nothing saved"));
+  ChooseFile(path);
+  QTest::mouseClick(Get<QPushButton>("BitBtn2"), Qt::LeftButton);
+  WaitIdle();
+  QTest::mouseClick(Get<QPushButton>("BitBtn1"), Qt::LeftButton);
+  WaitIdle();
+  if (!unexpected_message_.isEmpty()) {
+    Fail(QStringLiteral("the warm-up said: ") + unexpected_message_);
+  }
+  if (window_->Tree().NodeCount() != 0) Fail(QStringLiteral("not cleared"));
+  QFile::remove(path);
 }
 
 void Soak::Search() {
@@ -636,6 +660,10 @@ int Soak::Run() {
   StartServers();
   MakeWindow();
   WatchMessages();
+  // What the window builds on the first save and open and keeps, its
+  // catalogue dialog among them, is built before the first step: part of
+  // what the first steps are measured against, as of the last ones.
+  WarmUp();
   QApplication::processEvents();
   const int threads_at_start = ThreadCount();
   QElapsedTimer clock;
