@@ -18,7 +18,6 @@ class ReservedMemory {
   // Null when the system would not reserve that much (an address space
   // limit, strict overcommit).
   char* data() const { return data_; }
-  std::size_t size() const { return data_ == nullptr ? 0 : size_; }
 
  private:
   char* data_ = nullptr;
